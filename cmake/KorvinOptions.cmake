@@ -1,0 +1,18 @@
+# One place for the compile options every target of the project shares.
+option(KORVIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+set(KORVIN_COMMON_FLAGS -Wall -Wextra -Wpedantic -ffp-contract=off)
+if(KORVIN_SANITIZE)
+  set(KORVIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                             -fno-omit-frame-pointer)
+endif()
+
+# korvin_target_options(<target>): warnings, no contraction of floating-point
+# expressions (the equations depend on every rounding), sanitizers when asked.
+function(korvin_target_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE ${KORVIN_COMMON_FLAGS} ${KORVIN_SANITIZER_FLAGS})
+  if(KORVIN_SANITIZE)
+    target_link_options(${target} PRIVATE ${KORVIN_SANITIZER_FLAGS})
+  endif()
+endfunction()

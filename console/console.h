@@ -1,0 +1,45 @@
+#pragma once
+// The console operations of the program over one process-wide Screen and the
+// Terminal attached to it. All writing lands in the Screen; the Terminal is
+// shown the Screen only when the program waits (a key, a pause) or ends.
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+// Attaches the device and starts the console afresh: a new blank Screen in
+// light grey on black, print area 1 to 24, cursor home.
+void console_attach(Terminal& terminal);
+Screen& console_screen();
+Terminal& console_terminal();
+
+void console_set_print_area(int top, int bottom);
+void console_set_print_area();
+void console_locate(int row, int col);
+void console_set_color(int fg, int bg, int border);
+void console_set_color_enabled(bool enabled);
+void console_print(std::string_view text);
+void console_print_line(std::string_view text);
+void console_tab(int col);
+void console_clear();
+void console_beep();
+// Seconds since midnight in hundredths, rounded to single precision.
+float console_clock();
+// One key's character, without echo; keys without a character give code 0.
+std::string console_wait_key();
+
+// For the line editor: presents the screen, shows the cursor in the given
+// shape while waiting, and hides it again before returning the key.
+Key console_read_key(CursorShape shape);
+bool console_key_waiting();
+// Sleeps a few milliseconds between clock readings of a timed wait.
+void console_sleep_briefly();
+// Shows the screen now.
+void console_present();
+
+// Whole screen, clear in the current colours, terminal restored, exit 0.
+[[noreturn]] void end_program();
+// As end_program, but the screen is left as it stands (Ctrl-C, Ctrl-Break).
+[[noreturn]] void end_program_without_clear();
