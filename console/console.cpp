@@ -43,10 +43,15 @@ float console_clock() {
   return static_cast<float>(hundredths / 100);
 }
 
-void console_present() { console_terminal().present(console_screen()); }
+void console_present() {
+  if (console().terminal != nullptr) console().terminal->present(console_screen());
+}
 
 Key console_read_key(CursorShape shape) {
   Terminal& terminal = console_terminal();
+  // Keys already waiting (typed ahead, pasted) are taken without showing the
+  // screen in between: it is shown once, when the program would block.
+  if (terminal.key_waiting()) return terminal.read_key();
   terminal.set_cursor(shape);
   terminal.present(console_screen());
   const Key key = terminal.read_key();
@@ -65,8 +70,10 @@ std::string console_wait_key() {
 void console_sleep_briefly() { console_terminal().sleep_ms(2); }
 
 void end_program_without_clear() {
-  console_present();
-  console_terminal().restore();
+  if (console().terminal != nullptr) {
+    console_present();
+    console().terminal->restore();
+  }
   std::exit(0);
 }
 
