@@ -10,6 +10,13 @@ void FakeTerminal::type(std::string_view chars) {
 
 void FakeTerminal::press(Key key) { keys_.push_back(key); }
 
+void FakeTerminal::pause() { pauses_.push_back(reads_ + static_cast<long>(keys_.size())); }
+
+bool FakeTerminal::key_waiting() {
+  if (!pauses_.empty() && pauses_.front() == reads_) return false;
+  return !keys_.empty();
+}
+
 void FakeTerminal::set_time(long hundredths) { now_ = ((hundredths % kDay) + kDay) % kDay; }
 
 void FakeTerminal::advance(long hundredths) { set_time(now_ + hundredths); }
@@ -21,9 +28,11 @@ void FakeTerminal::present(const Screen& screen) {
 }
 
 Key FakeTerminal::read_key() {
+  while (!pauses_.empty() && pauses_.front() <= reads_) pauses_.pop_front();
   if (keys_.empty()) throw KeysExhausted{};
   const Key key = keys_.front();
   keys_.pop_front();
+  ++reads_;
   return key;
 }
 

@@ -2,10 +2,10 @@
 // A Terminal for tests: keys come from a queue, the clock is the test's, and
 // every beep, cursor change and presented frame is recorded.
 
+#include <cstddef>
 #include <deque>
 #include <stdexcept>
 #include <string_view>
-#include <cstddef>
 #include <vector>
 
 #include "console/terminal.h"
@@ -21,6 +21,10 @@ class FakeTerminal : public Terminal {
   // Queues each byte as a character key.
   void type(std::string_view chars);
   void press(Key key);
+  // Once the keys queued so far have been read, the terminal reports no key
+  // waiting until the next read: the program waits there as for a user who
+  // stops typing (it presents the screen and shows the cursor).
+  void pause();
 
   // The clock, in hundredths of a second since midnight; it wraps at midnight.
   void set_time(long hundredths);
@@ -30,7 +34,7 @@ class FakeTerminal : public Terminal {
 
   void present(const Screen& screen) override;
   Key read_key() override;
-  bool key_waiting() override { return !keys_.empty(); }
+  bool key_waiting() override;
   void beep() override { ++beeps; }
   ClockReading clock() override;
   void set_cursor(CursorShape shape) override;
@@ -54,6 +58,8 @@ class FakeTerminal : public Terminal {
   void advance(long hundredths);
 
   std::deque<Key> keys_;
+  long reads_ = 0;
+  std::deque<long> pauses_;  // read counts at which no key is waiting
   long now_ = 0;
   long step_ = 0;
   long sleep_remainder_ms_ = 0;
