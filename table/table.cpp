@@ -44,15 +44,23 @@ std::string quoted(std::string_view field) {
   return q;
 }
 
-// The shortest text that reads back to the same single.
-void put_float(std::string& out, float v) {
-  char buf[32];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+// A row of text is at most 10 reals of 15 characters ("-1.17549435e-38"),
+// 2 codes of 6 and 12 separators.
+constexpr std::size_t kRowTextSize = 10 * 15 + 2 * 6 + 12;
+
+// Writes v and then sep; the last byte up to end is kept for sep.
+template <typename T>
+char* put(char* p, char* end, T v, char sep) {
+  p = std::to_chars(p, end - 1, v).ptr;
+  *p = sep;
+  return p + 1;
 }
 
-void put_field(std::string& out, bool present, float v) {
-  if (present) put_float(out, v);
-  out += ',';
+// The shortest text that reads back to the same single, or nothing.
+char* put_field(char* p, char* end, bool present, float v) {
+  if (present) return put(p, end, v, ',');
+  *p = ',';
+  return p + 1;
 }
 
 void add(ResidualStats& s, float value) {
@@ -68,7 +76,9 @@ void add(ResidualStats& s, float value) {
 // A statistic as a single; empty when it lies beyond the single range.
 void put_statistic(std::string& out, long double v) {
   const float f = to_single(v);
-  if (std::isfinite(f)) put_float(out, f);
+  if (!std::isfinite(f)) return;
+  char buf[32];
+  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, f).ptr - buf));
 }
 
 void report(TableRun& run, std::string& err, std::string_view what) {
@@ -244,19 +254,20 @@ RowResult evaluate_row(const TableRow& row) {
 }
 
 void write_row(const TableRow& row, const RowResult& result, std::string& out) {
-  put_field(out, true, row.beta);
-  put_field(out, true, row.diameter);
-  put_field(out, true, row.reynolds);
-  put_field(out, row.has_measured, row.measured);
-  for (int e = 0; e < kEquationCount; ++e) put_field(out, result.has_cd[e], result.cd[e]);
+  char buf[kRowTextSize + 1];
+  char* const end = buf + sizeof buf;
+  char* p = buf;
+  p = put_field(p, end, true, row.beta);
+  p = put_field(p, end, true, row.diameter);
+  p = put_field(p, end, true, row.reynolds);
+  p = put_field(p, end, row.has_measured, row.measured);
+  for (int e = 0; e < kEquationCount; ++e) p = put_field(p, end, result.has_cd[e], result.cd[e]);
   for (int e = 0; e < kEquationCount; ++e) {
-    put_field(out, result.has_residual[e], result.residual[e]);
+    p = put_field(p, end, result.has_residual[e], result.residual[e]);
   }
-  char buf[16];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, result.status_api1990).ptr);
-  out += ',';
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, result.status_api1985_asme1984).ptr);
-  out += '\n';
+  p = put(p, end, result.status_api1990, ',');
+  p = put(p, end, result.status_api1985_asme1984, '\n');
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
