@@ -6,8 +6,8 @@ namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 // 2^(y * log2 x) as the x87 forms it: FYL2X gives y * log2 x rounded once,
-// F2XM1 and FSCALE raise 2 to it. Twice as fast as exp2l(y * log2l(x)), and it
-// keeps the product from being rounded on its own.
+// F2XM1 and FSCALE raise 2 to it. About twice as fast as exp2l(y * log2l(x)), and
+// the product is not rounded on its own.
 long double positive_power(long double x, long double y) {
   long double t;
   asm("fyl2x" : "=t"(t) : "0"(x), "u"(y) : "st(1)");
