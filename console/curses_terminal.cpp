@@ -319,6 +319,7 @@ struct CursesTerminal::State {
   void build_glyphs();
   void build_keys();
   void update_reset_bytes();
+  std::string final_placement() const;
 
   void draw(const Screen& screen);
   void update();
@@ -493,15 +494,8 @@ void CursesTerminal::State::stop() {
     if (input != nullptr) delwin(input);
     input = nullptr;
     endwin();
-    // endwin leaves the cursor at the terminal's bottom row; put it where the
-    // program's output ends instead, on a fresh line for the shell.
-    if (!too_small && valid_cap(cup)) {
-      const int row = presented ? last.cursor_row() : 1;
-      const int col = presented ? last.cursor_col() : 1;
-      std::string tail = expand(tiparm(cup, row - 1, 0));
-      if (col != 1) tail += "\r\n";
-      write_all(out_fd, tail);
-    }
+    // endwin leaves the cursor on the terminal's bottom row.
+    write_all(out_fd, final_placement());
     open = false;
   }
   g_active = 0;
@@ -607,6 +601,17 @@ void CursesTerminal::State::build_keys() {
   }
 }
 
+// Where the shell should go on: the start of the cursor's row when nothing
+// stands before the cursor on it, else the start of the next row.
+std::string CursesTerminal::State::final_placement() const {
+  if (too_small || !valid_cap(cup)) return "\r\n";
+  const int row = presented ? last.cursor_row() : 1;
+  const int col = presented ? last.cursor_col() : 1;
+  std::string tail = expand(tiparm(cup, row - 1, 0));
+  if (col != 1) tail += "\r\n";
+  return tail;
+}
+
 void CursesTerminal::State::update_reset_bytes() {
   std::string bytes = expand(tigetstr("rmacs"));
   bytes += expand(tigetstr("sgr0"));
@@ -615,8 +620,7 @@ void CursesTerminal::State::update_reset_bytes() {
     bytes += expand(reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0));
   }
   bytes += expand(tigetstr("rmkx"));
-  if (valid_cap(cup)) bytes += expand(tiparm(cup, std::min(LINES, kRows) - 1, 0));
-  bytes += "\r\n";
+  bytes += final_placement();
   g_signal.reset_len = 0;
   const std::size_t n = std::min(bytes.size(), g_signal.reset.size());
   std::memcpy(g_signal.reset.data(), bytes.data(), n);
@@ -791,6 +795,7 @@ void CursesTerminal::present(const Screen& screen) {
   if (s.too_small) return;
   s.draw(screen);
   s.update();
+  s.update_reset_bytes();
 }
 
 void CursesTerminal::repaint() {

@@ -71,6 +71,27 @@ std::string screen_against_model(const e2e::VirtualTerminal& vt, const Screen& s
   return out;
 }
 
+std::vector<CellInfo> cells_of(const e2e::VirtualTerminal& vt) {
+  std::vector<CellInfo> cells;
+  for (int r = 1; r <= vt.rows(); ++r) {
+    for (int c = 1; c <= vt.cols(); ++c) cells.push_back(vt.cell(r, c));
+  }
+  return cells;
+}
+
+std::string cell_differences(const std::vector<CellInfo>& full,
+                             const std::vector<CellInfo>& incremental) {
+  std::string out;
+  for (std::size_t i = 0; i < full.size() && i < incremental.size(); ++i) {
+    if (!(full[i] == incremental[i])) {
+      out += "cell " + std::to_string(i) + ": full " + e2e::describe(full[i]) + ", incremental " +
+             e2e::describe(incremental[i]) + "\n";
+    }
+  }
+  if (full.size() != incremental.size()) out += "sizes differ\n";
+  return out;
+}
+
 // A screen that uses most of what the console can show.
 Screen sample_screen() {
   Screen s;
@@ -351,13 +372,13 @@ TEST_F(CursesTerminalTest, AChangeSendsLittleAndRendersAsAFullRedraw) {
   s.print(std::string(80, 'x'));  // cursor in the pending-wrap state
   steps.push_back(s);
 
-  std::vector<std::string> incremental;
+  std::vector<std::vector<CellInfo>> incremental;
   std::vector<std::size_t> bytes;
   for (const Screen& step : steps) {
     const std::size_t before = sent_.size();
     show(step);
     bytes.push_back(sent_.size() - before);
-    incremental.push_back(vt_.text());
+    incremental.push_back(cells_of(vt_));
     EXPECT_EQ(screen_against_model(vt_, step), "");
   }
   terminal_.reset();
@@ -371,6 +392,7 @@ TEST_F(CursesTerminalTest, AChangeSendsLittleAndRendersAsAFullRedraw) {
     ASSERT_TRUE(full) << error;
     full->present(steps[i]);
     fresh.feed(fresh_pty.take_output());
+    EXPECT_EQ(cell_differences(cells_of(fresh), incremental[i]), "");
     EXPECT_EQ(screen_against_model(fresh, steps[i]), "");
     full.reset();
   }
@@ -546,8 +568,13 @@ TEST_F(CursesTerminalTest, LocaleWithoutUtf8DrawsLinesWithTheTerminalsLineDrawin
   Screen screen;
   screen.locate(2, 1);
   screen.print("\xC9\xCD\xBB\xBA\xC7\xC4\xB6\xC8\xBC|\x82|");
+  screen.locate(4, 1);
+  screen.print("\xC8" + std::string(78, '\xCD') + "\xBC");
   show(screen);
   EXPECT_EQ(vt_.row(2).substr(0, std::string("┌─┐│├─┤└┘|?|").size()), "┌─┐│├─┤└┘|?|");
+  EXPECT_EQ(vt_.cell(4, 1).text, "└");
+  EXPECT_EQ(vt_.cell(4, 79).text, "─");
+  EXPECT_EQ(vt_.cell(4, 80).text, "┘") << "a run of one line character up to the last column";
 }
 
 TEST_F(CursesTerminalTest, TooSmallAtStartIsRefusedUntouched) {

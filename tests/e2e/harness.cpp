@@ -11,8 +11,13 @@
 #include <utmp.h>
 #include <vterm.h>
 
+#include <sys/syscall.h>
+
+#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -134,8 +139,91 @@ std::string describe(const CellInfo& cell) {
   return out;
 }
 
+namespace {
+
+// libvterm 0.1.4 sets its pending-wrap state one column early after REP
+// (repeat the last character, which ncurses uses for runs of one character),
+// so the character after a run that ends in column 79 lands on the next row.
+// Real terminals do not; the harness hands libvterm the run written out.
+class RepeatExpander {
+ public:
+  std::string expand(std::string_view in) {
+    std::string out;
+    for (const char c : in) step(static_cast<unsigned char>(c), out);
+    return out;
+  }
+
+ private:
+  enum class State { Ground, Escape, EscapeIntermediate, Csi, String, StringEscape };
+
+  void step(unsigned char b, std::string& out) {
+    switch (state_) {
+      case State::Ground:
+        if (b == 0x1B) {
+          state_ = State::Escape;
+          return;
+        }
+        out += static_cast<char>(b);
+        if (b >= 0x20 && b < 0x7F) {
+          last_.assign(1, static_cast<char>(b));
+        } else if (b >= 0xC0) {
+          partial_.assign(1, static_cast<char>(b));
+        } else if (b >= 0x80 && b < 0xC0 && !partial_.empty()) {
+          partial_ += static_cast<char>(b);
+          last_ = partial_;
+        }
+        return;
+      case State::Escape:
+        if (b == '[') {
+          state_ = State::Csi;
+          csi_.clear();
+          return;
+        }
+        out += '\x1b';
+        out += static_cast<char>(b);
+        state_ = (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') ? State::String
+                 : (b >= 0x20 && b <= 0x2F)                                  ? State::EscapeIntermediate
+                                                                             : State::Ground;
+        return;
+      case State::EscapeIntermediate:
+        out += static_cast<char>(b);
+        if (b >= 0x30) state_ = State::Ground;
+        return;
+      case State::Csi:
+        csi_ += static_cast<char>(b);
+        if (b < 0x40 || b > 0x7E) return;
+        state_ = State::Ground;
+        if (b == 'b' && csi_.find_first_not_of("0123456789b") == std::string::npos) {
+          const int count = csi_.size() > 1 ? std::stoi(csi_) : 1;
+          for (int i = 0; i < std::max(count, 1); ++i) out += last_;
+        } else {
+          out += "\x1b[";
+          out += csi_;
+        }
+        return;
+      case State::String:
+        out += static_cast<char>(b);
+        if (b == 0x07) state_ = State::Ground;
+        if (b == 0x1B) state_ = State::StringEscape;
+        return;
+      case State::StringEscape:
+        out += static_cast<char>(b);
+        state_ = b == '\\' ? State::Ground : State::String;
+        return;
+    }
+  }
+
+  State state_ = State::Ground;
+  std::string last_ = " ";
+  std::string partial_;
+  std::string csi_;
+};
+
+}  // namespace
+
 struct VirtualTerminal::Impl {
   VTerm* vt = nullptr;
+  RepeatExpander repeats;
   VTermScreen* screen = nullptr;
   std::string replies;
   bool cursor_visible = true;
@@ -183,7 +271,8 @@ VirtualTerminal::VirtualTerminal(int rows, int cols) : impl_(std::make_unique<Im
 VirtualTerminal::~VirtualTerminal() { vterm_free(impl_->vt); }
 
 void VirtualTerminal::feed(std::string_view bytes) {
-  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+  const std::string expanded = impl_->repeats.expand(bytes);
+  vterm_input_write(impl_->vt, expanded.data(), expanded.size());
   vterm_screen_flush_damage(impl_->screen);
 }
 
@@ -455,6 +544,41 @@ bool Session::wait_for_row(int row, std::string_view text, std::chrono::millisec
   return wait_until(
       [&](const VirtualTerminal& t) { return t.row(row).find(text) != std::string::npos; },
       patience);
+}
+
+// Blocked in poll, ppoll, select or pselect with no timeout, by the kernel's
+// account of the program's current system call.
+bool Session::blocked_for_input() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;
+  std::array<unsigned long long, 6> args{};
+  for (auto& arg : args) {
+    std::string word;
+    if (!(in >> word)) return false;
+    arg = std::stoull(word, nullptr, 16);
+  }
+  const bool forever = number == SYS_poll      ? (args[2] & 0xFFFFFFFFu) == 0xFFFFFFFFu
+                       : number == SYS_ppoll   ? args[2] == 0
+                       : number == SYS_select  ? args[4] == 0
+                       : number == SYS_pselect6 ? args[4] == 0
+                                                : false;
+  if (!forever) return false;
+  int unread = 0;
+  return ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0;
+}
+
+bool Session::wait_idle(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!status_) {
+    if (blocked_for_input()) {
+      drain_to_sync();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    pump(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 void Session::settle(std::chrono::milliseconds quiet) {

@@ -8,7 +8,7 @@
 //   ASSERT_TRUE(s.wait_for_text("ENTER DATA"));
 //   s.type("b = 0.55");
 //   s.press(e2e::Key::Enter);
-//   ASSERT_TRUE(s.wait_for_row(20, "Wait"));
+//   ASSERT_TRUE(s.wait_for_row(20, "Wait") && s.wait_idle());
 //   EXPECT_EQ(s.cell(1, 1).fg, e2e::Color::palette(15));
 //   s.type("q");
 //   EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(0));
@@ -154,6 +154,8 @@ class Session {
   void press(Key key, unsigned mods = 0);
   void ctrl(char letter);  // Ctrl-A is 1 ... Ctrl-Z 26; also '@' [ \ ] ^ _
   void alt(char c);
+  // The bytes `press` would send, for tests that build their own input.
+  std::string key_bytes(Key key, unsigned mods = 0) { return terminal_.key_bytes(key, mods); }
 
   // Reads the program's output until `done` holds for the screen.
   bool wait_until(const std::function<bool(const VirtualTerminal&)>& done,
@@ -161,6 +163,11 @@ class Session {
   bool wait_for_text(std::string_view text, std::chrono::milliseconds patience = kPatience);
   bool wait_for_row(int row, std::string_view text,
                     std::chrono::milliseconds patience = kPatience);
+  // Waits until the program is blocked waiting for input with nothing typed
+  // left unread, and reads all it sent before: the screen is then complete.
+  // Use it after a condition that shows the last input was taken (a row that
+  // changed), since bytes just sent may still be on their way to the program.
+  bool wait_idle(std::chrono::milliseconds patience = kPatience);
   // Reads whatever the program sends for this long.
   void settle(std::chrono::milliseconds quiet);
 
@@ -183,6 +190,7 @@ class Session {
 
  private:
   bool pump(std::chrono::milliseconds timeout);
+  bool blocked_for_input() const;
   void drain_to_sync();
   void accept(std::string_view bytes);
 
