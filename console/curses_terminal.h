@@ -2,6 +2,17 @@
 // The real terminal, on ncursesw: raw keys decoded by ncurses and terminfo,
 // the screen presented through ncurses' own diffing, the terminal restored on
 // every way out.
+//
+// Screen: 16 PC colours (bold for the bright ones on an 8-colour terminal),
+// the terminal's default colours while the colour switch is off, code page
+// 437 as Unicode in a UTF-8 locale and as line-drawing fallbacks otherwise,
+// drawn at the top left; the terminal's alternate screen is not used, so the
+// last screen stays when the program ends. Below 80 x 25 during a run a
+// one-line notice stands in for the screen until the terminal is large again.
+//
+// Signals: SIGINT arrives as KeyCode::CtrlBreak from the next read_key;
+// SIGTERM and SIGHUP restore the terminal and end the process by the signal;
+// a fatal signal or std::terminate puts the terminal modes back first.
 
 #include <memory>
 #include <string>
@@ -14,6 +25,9 @@ class CursesTerminal final : public Terminal {
   // error in `error`, when standard input or output is not a terminal or the
   // terminal is smaller than 80 x 25; the terminal is then left untouched.
   static std::unique_ptr<CursesTerminal> open(std::string& error);
+  // As open(), on these descriptors instead of standard input and output
+  // (tests and benchmarks run it on a pseudo-terminal of their own).
+  static std::unique_ptr<CursesTerminal> open(int input_fd, int output_fd, std::string& error);
   ~CursesTerminal() override;
 
   void present(const Screen& screen) override;
@@ -25,6 +39,11 @@ class CursesTerminal final : public Terminal {
   void sleep_ms(int milliseconds) override;
   void restore() override;
 
+  // Sends the whole last presented screen again, as after a resize.
+  void repaint();
+
  private:
+  struct State;
   CursesTerminal();
+  std::unique_ptr<State> state_;
 };
