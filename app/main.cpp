@@ -29,15 +29,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "korvin: unexpected argument '%s'\n", argv[1]);
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "korvin: unexpected argument '%s'\nTry 'korvin --help'.\n", argv[1]);
     return 2;
   }
 
   std::string error;
   auto terminal = CursesTerminal::open(error);
   if (!terminal) {
-    std::fprintf(stderr, "korvin: %s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   console_attach(*terminal);
