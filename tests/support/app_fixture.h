@@ -11,6 +11,7 @@
 
 #include "console/screen.h"
 #include "tests/support/fake_terminal.h"
+#include "tests/support/start_screen.h"
 
 // A FakeTerminal that also notes the clock and the beeps so far at each
 // presented frame.
@@ -58,6 +59,3 @@ class AppFixture : public testing::Test {
 
 // `length` cells of a screen from (row, col) as UTF-8, blanks kept.
 std::string screen_text(const Screen& s, int row, int col, int length);
-
-// The screen as the program shows it right after start-up.
-extern const std::vector<std::string> kStartScreen;
