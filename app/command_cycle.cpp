@@ -41,7 +41,7 @@ void apply_measured_cd() {
   show_measured_cd();
 }
 
-// Step 8: independent tests, one after the other, on the current values.
+// Independent tests, one after the other, on the current values.
 void apply_command() {
   if (is_command(app.command_code, CMD_BETA)) {
     app.beta = app.entered_value;

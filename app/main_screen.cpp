@@ -48,7 +48,7 @@ constexpr int kYellow = 14;
 constexpr int kBlue = 1;
 constexpr int kDarkGrey = 8;
 
-void set_color_if_enabled(int fg) {
+void set_color_in_colour_mode(int fg) {
   if (app.color_mode == 1) console_set_color(fg, kBlue, kDarkGrey);
 }
 
@@ -118,7 +118,7 @@ void clear_screen() {
 }
 
 void draw_frames() {
-  set_color_if_enabled(kGreen);
+  set_color_in_colour_mode(kGreen);
   frame_row(4, 22, 58, kDownRight, kDownLeft, kUpperFrameStrip);
   frame_sides(5, 9, 22, 58);
   frame_row(10, 22, 58, kUpRight, kUpLeft, kUpperFrameStrip);
@@ -134,24 +134,24 @@ void draw_frames() {
 }
 
 void draw_labels() {
-  set_color_if_enabled(kCyan);
+  set_color_in_colour_mode(kCyan);
   put(2, 6, kTitle);
-  set_color_if_enabled(kYellow);
+  set_color_in_colour_mode(kYellow);
   put(5, 24, kTableHeading);
   for (const EquationRow& eq : kEquationRows) {
     put(eq.row, 24, eq.name);
     put(eq.row, 55, kPercent);
   }
   for (const Label& label : kInputLabels) put(label.row, label.col, label.text);
-  set_color_if_enabled(kGreen);
+  set_color_in_colour_mode(kGreen);
   put(20, 18, kEntryPrompt);
-  set_color_if_enabled(kCyan);
+  set_color_in_colour_mode(kCyan);
   put(23, 12, kKeyLine);
-  set_color_if_enabled(kYellow);
+  set_color_in_colour_mode(kYellow);
 }
 
 void draw_main_screen() {
-  set_color_if_enabled(kYellow);
+  set_color_in_colour_mode(kYellow);
   clear_screen();
   draw_frames();
   draw_labels();
