@@ -10,6 +10,8 @@ void FakeTerminal::type(std::string_view chars) {
 
 void FakeTerminal::press(Key key) { keys_.push_back(key); }
 
+void FakeTerminal::arrive(Key key) { arrivals_.push_back(key); }
+
 void FakeTerminal::set_time(long hundredths) { now_ = ((hundredths % kDay) + kDay) % kDay; }
 
 void FakeTerminal::advance(long hundredths) { set_time(now_ + hundredths); }
@@ -21,9 +23,10 @@ void FakeTerminal::present(const Screen& screen) {
 }
 
 Key FakeTerminal::read_key() {
-  if (keys_.empty()) throw KeysExhausted{};
-  const Key key = keys_.front();
-  keys_.pop_front();
+  std::deque<Key>& from = keys_.empty() ? arrivals_ : keys_;
+  if (from.empty()) throw KeysExhausted{};
+  const Key key = from.front();
+  from.pop_front();
   return key;
 }
 

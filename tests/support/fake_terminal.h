@@ -21,6 +21,9 @@ class FakeTerminal : public Terminal {
   // Queues each byte as a character key.
   void type(std::string_view chars);
   void press(Key key);
+  // A key that comes only once the program blocks for one: key_waiting does
+  // not see it, so the program takes the path of a user who types slowly.
+  void arrive(Key key);
 
   // The clock, in hundredths of a second since midnight; it wraps at midnight.
   void set_time(long hundredths);
@@ -54,6 +57,7 @@ class FakeTerminal : public Terminal {
   void advance(long hundredths);
 
   std::deque<Key> keys_;
+  std::deque<Key> arrivals_;
   long now_ = 0;
   long step_ = 0;
   long sleep_remainder_ms_ = 0;
