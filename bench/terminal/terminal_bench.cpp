@@ -32,7 +32,7 @@ Screen main_like_screen(bool colour) {
   s.locate(24, 1);
   s.print("\xC8" + std::string(78, '\xCD') + "\xBC");
   const char* labels[] = {"Beta ratio", "Pipe diameter, in", "Reynolds number", "Measured Cd",
-                          "API,1990", "API,1985", "ASME,'84"};
+                          "API,1990",   "API,1985",          "ASME,'84"};
   int row = 4;
   for (const char* label : labels) {
     s.set_color(colour ? 15 : 7, colour ? 1 : 0, 0);

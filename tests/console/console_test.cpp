@@ -201,7 +201,8 @@ TEST(ConsoleEnd, EndWithoutClearLeavesTheScreen) {
         console_print(" b=1*Break*");
         end_program_without_clear();
       },
-      ::testing::ExitedWithCode(0), "restored: written mixed cursor 20,52 row20 \\[ b=1\\*Break\\* ");
+      ::testing::ExitedWithCode(0),
+      "restored: written mixed cursor 20,52 row20 \\[ b=1\\*Break\\* ");
 }
 
 }  // namespace

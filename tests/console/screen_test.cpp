@@ -60,11 +60,11 @@ TEST(Screen, CellsOutsideTheScreenAreBlank) {
 
 TEST(Screen, PrintFollowsTheWrapRule) {
   struct Case {
-    int col;          // cursor column before the print (81: just wrote column 80)
-    int length;       // characters printed
-    int first_row;    // where the first character lands, rows counted from 10
+    int col;        // cursor column before the print (81: just wrote column 80)
+    int length;     // characters printed
+    int first_row;  // where the first character lands, rows counted from 10
     int first_col;
-    int end_row;      // the cursor afterwards
+    int end_row;  // the cursor afterwards
     int end_col;
     const char* why;
   };
@@ -243,7 +243,7 @@ TEST(Screen, TabWritesBlanksUpToTheCellBeforeTheColumn) {
     int tab;       // the column asked for
     int want_row;  // rows counted from 10
     int want_col;
-    int blanks;    // blanks written on the cursor's final row, from column 1 or the start column
+    int blanks;  // blanks written on the cursor's final row, from column 1 or the start column
     const char* why;
   };
   const Case cases[] = {

@@ -99,8 +99,12 @@ TEST_F(ConsoleDemo, EveryNamedKeyArrivesAsOneKey) {
       {key(e2e::Key::Enter), "key: Char 13"},
       {key(e2e::Key::Backspace), "key: Char 8"},
       {key(e2e::Key::Tab), "key: Char 9"},
-      {"\x1b" "b", "key: Alt 98"},
-      {"\x1b" "7", "key: Alt 55"},
+      {"\x1b"
+       "b",
+       "key: Alt 98"},
+      {"\x1b"
+       "7",
+       "key: Alt 55"},
       {"\x1b-", "key: Alt 45"},
       {"\x1b=", "key: Alt 61"},
       {"\x0a", "key: Char 10"},
@@ -338,7 +342,8 @@ TEST_F(ConsoleDemo, CursorShowsInsertModeAsABlockAndHidesForAWait) {
   ASSERT_TRUE(s().wait_for_row(9, "waiting") && s().wait_idle());
   EXPECT_FALSE(s().cursor().visible) << "console_wait_key shows no cursor";
   s().press(e2e::Key::F1);
-  ASSERT_TRUE(s().wait_for_row(7, "wait_key: 0") && s().wait_idle()) << "a key without a character gives 0";
+  ASSERT_TRUE(s().wait_for_row(7, "wait_key: 0") && s().wait_idle())
+      << "a key without a character gives 0";
   s().alt('w');
   ASSERT_TRUE(s().wait_for_row(9, "waiting") && s().wait_idle());
   s().type("m");

@@ -38,11 +38,33 @@ inline constexpr std::chrono::milliseconds kPatience{10000};
 // Keys as the terminal encodes them (application cursor and keypad modes
 // included, as the program has set them).
 enum class Key {
-  Enter, Tab, Backspace, Escape,
-  Up, Down, Left, Right,
-  Insert, Delete, Home, End, PageUp, PageDown,
+  Enter,
+  Tab,
+  Backspace,
+  Escape,
+  Up,
+  Down,
+  Left,
+  Right,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
   Keypad5,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 inline constexpr unsigned kShift = 1;
 inline constexpr unsigned kAlt = 2;
@@ -133,7 +155,7 @@ struct Options {
   int rows = 25;
   int cols = 80;
   std::string term = "xterm-256color";
-  std::string locale = "C.UTF-8";   // LC_ALL of the program
+  std::string locale = "C.UTF-8";  // LC_ALL of the program
   bool stdin_is_tty = true;        // false: standard input is /dev/null
   bool stdout_is_tty = true;       // false: standard output is /dev/null
   std::vector<std::string> env;    // more NAME=value entries
@@ -161,8 +183,7 @@ class Session {
   bool wait_until(const std::function<bool(const VirtualTerminal&)>& done,
                   std::chrono::milliseconds patience = kPatience);
   bool wait_for_text(std::string_view text, std::chrono::milliseconds patience = kPatience);
-  bool wait_for_row(int row, std::string_view text,
-                    std::chrono::milliseconds patience = kPatience);
+  bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds patience = kPatience);
   // Waits until the program is blocked waiting for input with nothing typed
   // left unread, and reads all it sent before: the screen is then complete.
   // Use it after a condition that shows the last input was taken (a row that

@@ -2,10 +2,10 @@
 // A Terminal for tests: keys come from a queue, the clock is the test's, and
 // every beep, cursor change and presented frame is recorded.
 
+#include <cstddef>
 #include <deque>
 #include <stdexcept>
 #include <string_view>
-#include <cstddef>
 #include <vector>
 
 #include "console/terminal.h"
