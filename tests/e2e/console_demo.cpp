@@ -4,6 +4,7 @@
 //   Alt-q end_program        Alt-c colour switch     Alt-i cursor shape
 //   Alt-w console_wait_key   Alt-s scroll rows 10-20 Alt-b beep
 //   Alt-a abort              Alt-t uncaught throw    Alt-x exit(3)
+//   Alt-v a write through a null pointer
 //   Alt-l busy for ever      Alt-z sleep for ever
 // Ctrl-C or Ctrl-Break writes "*Break*" and ends without clearing.
 
@@ -151,6 +152,12 @@ void scroll_lines(Demo& demo) {
   console_set_print_area(1, 25);
 }
 
+// Kept out of the optimiser's sight, so that the write really faults.
+volatile int* null_target() {
+  static volatile int* volatile target = nullptr;
+  return target;
+}
+
 [[noreturn]] void stop_with_break(Demo& demo) {
   color(demo, 7, 0);
   console_locate(kEchoRow, kEchoCol + static_cast<int>(demo.echo.size()));
@@ -208,6 +215,9 @@ void act(Demo& demo, const Key& key) {
       throw std::runtime_error("console demo: deliberate failure");
     case 'x':
       std::exit(3);
+    case 'v':
+      *null_target() = 1;
+      break;
     case 'l':
       busy(demo);
     case 'z':

@@ -218,6 +218,27 @@ TEST_F(ConsoleDemo, FatalErrorsRestoreTheModes) {
   EXPECT_EQ(s().output().find("\x1b[?1049"), std::string::npos);
 }
 
+TEST_F(ConsoleDemo, SegmentationFaultRestoresTheModes) {
+  start();
+  s().alt('v');
+  const auto status = s().wait_exit();
+  ASSERT_TRUE(status);
+  // Killed by the signal, or ended by a sanitizer's report of it.
+  EXPECT_TRUE(*status == ExitStatus::killed_by(SIGSEGV) || (status->exited && status->code != 0))
+      << e2e::describe(status);
+  expect_modes_restored();
+}
+
+TEST_F(ConsoleDemo, StopAndContinueFromOutsideKeepTheProgramGoing) {
+  start();
+  s().signal(SIGTSTP);
+  s().signal(SIGCONT);
+  s().type("k");
+  EXPECT_EQ(key_after(1), "key: Char 107");
+  EXPECT_EQ(s().row(1).substr(0, 20), " korvin console demo");
+  EXPECT_FALSE(s().screen().alternate_screen());
+}
+
 TEST_F(ConsoleDemo, UncaughtExceptionIsReportedOnARestoredTerminal) {
   start();
   s().alt('t');
@@ -242,6 +263,14 @@ TEST_F(ConsoleDemo, WithoutATerminalItSaysSoAndTouchesNothing) {
     EXPECT_EQ(t.output(), "korvin: needs an interactive terminal\r\n");
     EXPECT_EQ(e2e::mode_differences(t.modes_at_start(), t.modes_now()), "");
   }
+}
+
+TEST_F(ConsoleDemo, UnknownTerminalTypeIsNamed) {
+  e2e::Options options;
+  options.term = "no-such-terminal";
+  Session t({CONSOLE_DEMO_PATH}, options);
+  EXPECT_EQ(t.wait_exit(), ExitStatus::exited_with(1));
+  EXPECT_EQ(t.output(), "korvin: unknown terminal type \"no-such-terminal\"\r\n");
 }
 
 TEST_F(ConsoleDemo, TooSmallAtStartNamesBothSizes) {

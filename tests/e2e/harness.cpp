@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -142,6 +143,12 @@ std::string describe(const Color& color) {
   if (color.index >= 0) return "palette " + std::to_string(color.index);
   return "rgb(" + std::to_string(color.r) + "," + std::to_string(color.g) + "," +
          std::to_string(color.b) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Color& color) { return out << describe(color); }
+std::ostream& operator<<(std::ostream& out, const CellInfo& cell) { return out << describe(cell); }
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  return out << describe(status);
 }
 
 std::string describe(const CellInfo& cell) {

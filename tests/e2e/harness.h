@@ -5,7 +5,7 @@
 // a pseudo-terminal pair for driving a Terminal inside the test process.
 //
 //   e2e::Session s({KORVIN_PATH});  // 80 x 25, xterm-256color, C.UTF-8
-//   ASSERT_TRUE(s.wait_for_text("ENTER DATA"));
+//   ASSERT_TRUE(s.wait_for_text("ENTER DATA") && s.wait_idle());
 //   s.type("b = 0.55");
 //   s.press(e2e::Key::Enter);
 //   ASSERT_TRUE(s.wait_for_row(20, "Wait") && s.wait_idle());
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,7 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 std::string describe(const Color& color);
+std::ostream& operator<<(std::ostream& out, const Color& color);
 
 struct CellInfo {
   std::string text;  // UTF-8; a blank cell is " "
@@ -91,6 +93,7 @@ struct CellInfo {
   friend bool operator==(const CellInfo&, const CellInfo&) = default;
 };
 std::string describe(const CellInfo& cell);
+std::ostream& operator<<(std::ostream& out, const CellInfo& cell);
 
 enum class CursorShape { Block, Underline, Bar };
 struct CursorInfo {
@@ -150,6 +153,7 @@ struct ExitStatus {
 };
 std::string describe(const ExitStatus& status);
 std::string describe(const std::optional<ExitStatus>& status);
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
 struct Options {
   int rows = 25;
@@ -222,7 +226,6 @@ class Session {
   std::optional<ExitStatus> status_;
   termios modes_at_start_{};
   std::string output_;
-  std::string pending_;  // output held back while it may be a sync mark
 };
 
 // The terminal modes that differ, one line each; empty when the same.
