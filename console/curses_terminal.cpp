@@ -86,8 +86,9 @@ struct SignalState {
   int out_fd = -1;
   termios saved{};
   bool have_saved = false;
-  // The bytes that put attributes, cursor and keypad back, and the cursor
-  // below the screen: written as they are by an emergency restore.
+  // The bytes that put attributes, cursor and keypad back and move the
+  // cursor to a fresh line after the last output: an emergency restore
+  // writes them as they are.
   std::array<char, 512> reset{};
   volatile sig_atomic_t reset_len = 0;
   int wake_read = -1;
@@ -114,7 +115,7 @@ void wake_waiter() {
 }
 
 // Async-signal-safe: the terminal modes as they were found, attributes,
-// cursor and keypad reset, the cursor put below the screen.
+// cursor and keypad reset, the cursor on a fresh line after the last output.
 void emergency_restore() {
   if (!g_active) return;
   g_active = 0;

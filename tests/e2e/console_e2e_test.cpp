@@ -233,6 +233,7 @@ TEST_F(ConsoleDemo, StopAndContinueFromOutsideKeepTheProgramGoing) {
   start();
   s().signal(SIGTSTP);
   s().signal(SIGCONT);
+  ASSERT_TRUE(s().wait_idle()) << "back at its key wait, in raw mode again";
   s().type("k");
   EXPECT_EQ(key_after(1), "key: Char 107");
   EXPECT_EQ(s().row(1).substr(0, 20), " korvin console demo");

@@ -578,7 +578,7 @@ bool Session::wait_for_row(int row, std::string_view text, std::chrono::millisec
 }
 
 // Blocked in poll, ppoll, select or pselect with no timeout, by the kernel's
-// account of the program's current system call.
+// account of the program's current system call, with nothing typed unread.
 bool Session::blocked_for_input() const {
   std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
   long number = -1;
@@ -589,12 +589,24 @@ bool Session::blocked_for_input() const {
     if (!(in >> word)) return false;
     arg = std::stoull(word, nullptr, 16);
   }
+  // A wait that a signal without a handler (SIGCONT) interrupted goes on as
+  // restart_syscall, which no longer shows its arguments.
+  if (number == SYS_restart_syscall) {
+    std::ifstream where("/proc/" + std::to_string(pid_) + "/wchan");
+    std::string wchan;
+    where >> wchan;
+    return (wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos) &&
+           nothing_unread();
+  }
   const bool forever = number == SYS_poll       ? (args[2] & 0xFFFFFFFFu) == 0xFFFFFFFFu
                        : number == SYS_ppoll    ? args[2] == 0
                        : number == SYS_select   ? args[4] == 0
                        : number == SYS_pselect6 ? args[4] == 0
                                                 : false;
-  if (!forever) return false;
+  return forever && nothing_unread();
+}
+
+bool Session::nothing_unread() const {
   int unread = 0;
   return ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0;
 }

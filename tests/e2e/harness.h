@@ -216,6 +216,7 @@ class Session {
  private:
   bool pump(std::chrono::milliseconds timeout);
   bool blocked_for_input() const;
+  bool nothing_unread() const;
   void drain_to_sync();
   void accept(std::string_view bytes);
 
