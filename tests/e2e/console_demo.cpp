@@ -152,10 +152,11 @@ void scroll_lines(Demo& demo) {
   console_set_print_area(1, 25);
 }
 
-// Kept out of the optimiser's sight, so that the write really faults.
-volatile int* null_target() {
+// A real fault, a write the hardware refuses; the undefined-behaviour
+// sanitizer would otherwise stop the program before it happens.
+__attribute__((no_sanitize("undefined"))) void write_through_null() {
   static volatile int* volatile target = nullptr;
-  return target;
+  *target = 1;
 }
 
 [[noreturn]] void stop_with_break(Demo& demo) {
@@ -216,7 +217,7 @@ void act(Demo& demo, const Key& key) {
     case 'x':
       std::exit(3);
     case 'v':
-      *null_target() = 1;
+      write_through_null();
       break;
     case 'l':
       busy(demo);

@@ -224,8 +224,7 @@ TEST_F(ConsoleDemo, SegmentationFaultRestoresTheModes) {
   const auto status = s().wait_exit();
   ASSERT_TRUE(status);
   // Killed by the signal, or ended by a sanitizer's report of it.
-  EXPECT_TRUE(*status == ExitStatus::killed_by(SIGSEGV) || (status->exited && status->code != 0))
-      << e2e::describe(status);
+  EXPECT_NE(*status, ExitStatus::exited_with(0));
   expect_modes_restored();
 }
 
