@@ -86,8 +86,9 @@ struct SignalState {
   int out_fd = -1;
   termios saved{};
   bool have_saved = false;
-  // The bytes that put attributes, cursor and keypad back, and the cursor
-  // below the screen: written as they are by an emergency restore.
+  // The bytes that put attributes, cursor and keypad back and move the
+  // cursor to a fresh line after the last output: an emergency restore
+  // writes them as they are.
   std::array<char, 512> reset{};
   volatile sig_atomic_t reset_len = 0;
   int wake_read = -1;
@@ -114,7 +115,7 @@ void wake_waiter() {
 }
 
 // Async-signal-safe: the terminal modes as they were found, attributes,
-// cursor and keypad reset, the cursor put below the screen.
+// cursor and keypad reset, the cursor on a fresh line after the last output.
 void emergency_restore() {
   if (!g_active) return;
   g_active = 0;
@@ -192,70 +193,52 @@ void uninstall_handlers() {
 }
 
 // The PC's colour numbers in the ANSI order of terminals.
-constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                         COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Line-drawing fallbacks (ncurses' ACS) for a locale that is not UTF-8: the
 // double lines of code page 437 become the single ones the terminal has.
+struct LineDrawing {
+  char acs;                           // the ACS character that ncurses maps to the terminal's own
+  std::array<std::uint8_t, 6> codes;  // code page 437; 0 ends the list
+};
+constexpr LineDrawing kLineDrawing[] = {
+    {'x', {179, 186}},                      // vertical
+    {'q', {196, 205}},                      // horizontal
+    {'l', {218, 201, 213, 214}},            // upper left corner
+    {'k', {191, 187, 183, 184}},            // upper right
+    {'m', {192, 200, 211, 212}},            // lower left
+    {'j', {217, 188, 189, 190}},            // lower right
+    {'t', {195, 199, 204, 198}},            // tee pointing right
+    {'u', {180, 182, 185, 181}},            // tee pointing left
+    {'w', {194, 203, 209, 210}},            // tee pointing down
+    {'v', {193, 202, 207, 208}},            // tee pointing up
+    {'n', {197, 206, 215, 216}},            // crossing
+    {'h', {176}},                           // light shade
+    {'a', {177, 178}},                      // medium and dark shade
+    {'0', {219, 220, 221, 222, 223, 254}},  // blocks
+    {'f', {248}},                           // degree
+    {'g', {241}},                           // plus or minus
+    {'z', {242}},                           // greater or equal
+    {'y', {243}},                           // less or equal
+    {'{', {227}},                           // pi
+    {'}', {156}},                           // pound sterling
+    {'`', {4}},                             // diamond
+    {'~', {7, 249, 250}},                   // bullets
+    {'-', {24, 30}},                        // up arrows
+    {'.', {25, 31}},                        // down arrows
+    {'+', {26, 16}},                        // right arrows
+    {',', {27, 17}},                        // left arrows
+    {'i', {15}},                            // lantern
+};
+
 char acs_key(std::uint8_t code) {
-  switch (code) {
-    case 179: case 186:
-      return 'x';
-    case 196: case 205:
-      return 'q';
-    case 218: case 201: case 213: case 214:
-      return 'l';
-    case 191: case 187: case 183: case 184:
-      return 'k';
-    case 192: case 200: case 211: case 212:
-      return 'm';
-    case 217: case 188: case 189: case 190:
-      return 'j';
-    case 195: case 199: case 204: case 198:
-      return 't';
-    case 180: case 182: case 185: case 181:
-      return 'u';
-    case 194: case 203: case 209: case 210:
-      return 'w';
-    case 193: case 202: case 207: case 208:
-      return 'v';
-    case 197: case 206: case 215: case 216:
-      return 'n';
-    case 176:
-      return 'h';
-    case 177: case 178:
-      return 'a';
-    case 219: case 220: case 221: case 222: case 223: case 254:
-      return '0';
-    case 248:
-      return 'f';
-    case 241:
-      return 'g';
-    case 242:
-      return 'z';
-    case 243:
-      return 'y';
-    case 227:
-      return '{';
-    case 156:
-      return '}';
-    case 4:
-      return '`';
-    case 7: case 249: case 250:
-      return '~';
-    case 24: case 30:
-      return '-';
-    case 25: case 31:
-      return '.';
-    case 26: case 16:
-      return '+';
-    case 27: case 17:
-      return ',';
-    case 15:
-      return 'i';
-    default:
-      return 0;
+  for (const LineDrawing& line : kLineDrawing) {
+    for (const std::uint8_t c : line.codes) {
+      if (c == code && c != 0) return line.acs;
+    }
   }
+  return 0;
 }
 
 bool representable_in_locale(char32_t ch) {
@@ -577,8 +560,8 @@ void CursesTerminal::State::build_keys() {
     KeyCode code;
   };
   const Modifiable modifiable[] = {
-      {"kLFT", KeyCode::Left},   {"kRIT", KeyCode::Right},   {"kUP", KeyCode::Up},
-      {"kDN", KeyCode::Down},    {"kHOM", KeyCode::Home},    {"kEND", KeyCode::End},
+      {"kLFT", KeyCode::Left},   {"kRIT", KeyCode::Right},    {"kUP", KeyCode::Up},
+      {"kDN", KeyCode::Down},    {"kHOM", KeyCode::Home},     {"kEND", KeyCode::End},
       {"kPRV", KeyCode::PageUp}, {"kNXT", KeyCode::PageDown}, {"kIC", KeyCode::Insert},
       {"kDC", KeyCode::Delete},
   };
@@ -593,7 +576,7 @@ void CursesTerminal::State::build_keys() {
   }
 
   // F13 and up are the modified F1 to F12, twelve at a time.
-  const std::uint8_t groups[] = {0,       kModShift, kModCtrl, kModCtrl | kModShift,
+  const std::uint8_t groups[] = {0,       kModShift,          kModCtrl, kModCtrl | kModShift,
                                  kModAlt, kModAlt | kModShift};
   for (int n = 1; n <= 12 * 6 && n <= 63; ++n) {
     keys.emplace(KEY_F(n), Key{KeyCode::Function, static_cast<std::uint8_t>((n - 1) % 12 + 1),
@@ -662,7 +645,8 @@ void CursesTerminal::State::draw(const Screen& s) {
   const bool colour = s.color_enabled();
   std::array<cchar_t, kCols> row{};
   for (int r = 1; r <= kRows; ++r) {
-    for (int c = 1; c <= kCols; ++c) row[static_cast<std::size_t>(c - 1)] = glyph(s.cell(r, c), colour);
+    for (int c = 1; c <= kCols; ++c)
+      row[static_cast<std::size_t>(c - 1)] = glyph(s.cell(r, c), colour);
     mvwadd_wchnstr(stdscr, r - 1, 0, row.data(), kCols);
   }
   wmove(stdscr, s.cursor_row() - 1, std::min(s.cursor_col(), kCols) - 1);

@@ -10,10 +10,10 @@
 namespace {
 
 // The header of a compiled entry: six little-endian 16-bit counts.
-constexpr int kMagicLegacy = 0432;   // 16-bit numbers
+constexpr int kMagicLegacy = 0432;     // 16-bit numbers
 constexpr int kMagicExtended = 01036;  // 32-bit numbers
-constexpr int kEnterCaMode = 28;     // index of smcup among the string capabilities
-constexpr int kExitCaMode = 40;      // index of rmcup
+constexpr int kEnterCaMode = 28;       // index of smcup among the string capabilities
+constexpr int kExitCaMode = 40;        // index of rmcup
 
 int read_short(const std::string& bytes, std::size_t at) {
   const auto lo = static_cast<unsigned char>(bytes[at]);
@@ -29,8 +29,7 @@ std::vector<std::string> search_directories() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     dirs.push_back(std::string(home) + "/.terminfo");
   }
-  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo",
-                                           "/usr/share/terminfo"};
+  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
   if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
     std::stringstream in(list);
     std::string dir;

@@ -4,6 +4,7 @@
 //   Alt-q end_program        Alt-c colour switch     Alt-i cursor shape
 //   Alt-w console_wait_key   Alt-s scroll rows 10-20 Alt-b beep
 //   Alt-a abort              Alt-t uncaught throw    Alt-x exit(3)
+//   Alt-v a write through a null pointer
 //   Alt-l busy for ever      Alt-z sleep for ever
 // Ctrl-C or Ctrl-Break writes "*Break*" and ends without clearing.
 
@@ -32,23 +33,57 @@ struct Demo {
 std::string describe(const Key& key) {
   std::string name;
   switch (key.code) {
-    case KeyCode::Char: name = "Char " + std::to_string(key.ch); break;
-    case KeyCode::Alt: name = "Alt " + std::to_string(key.ch); break;
-    case KeyCode::Function: name = "F" + std::to_string(key.ch); break;
-    case KeyCode::Left: name = "Left"; break;
-    case KeyCode::Right: name = "Right"; break;
-    case KeyCode::Up: name = "Up"; break;
-    case KeyCode::Down: name = "Down"; break;
-    case KeyCode::Home: name = "Home"; break;
-    case KeyCode::End: name = "End"; break;
-    case KeyCode::PageUp: name = "PageUp"; break;
-    case KeyCode::PageDown: name = "PageDown"; break;
-    case KeyCode::Insert: name = "Insert"; break;
-    case KeyCode::Delete: name = "Delete"; break;
-    case KeyCode::Keypad5: name = "Keypad5"; break;
-    case KeyCode::ShiftTab: name = "ShiftTab"; break;
-    case KeyCode::CtrlBreak: name = "CtrlBreak"; break;
-    case KeyCode::Other: name = "Other"; break;
+    case KeyCode::Char:
+      name = "Char " + std::to_string(key.ch);
+      break;
+    case KeyCode::Alt:
+      name = "Alt " + std::to_string(key.ch);
+      break;
+    case KeyCode::Function:
+      name = "F" + std::to_string(key.ch);
+      break;
+    case KeyCode::Left:
+      name = "Left";
+      break;
+    case KeyCode::Right:
+      name = "Right";
+      break;
+    case KeyCode::Up:
+      name = "Up";
+      break;
+    case KeyCode::Down:
+      name = "Down";
+      break;
+    case KeyCode::Home:
+      name = "Home";
+      break;
+    case KeyCode::End:
+      name = "End";
+      break;
+    case KeyCode::PageUp:
+      name = "PageUp";
+      break;
+    case KeyCode::PageDown:
+      name = "PageDown";
+      break;
+    case KeyCode::Insert:
+      name = "Insert";
+      break;
+    case KeyCode::Delete:
+      name = "Delete";
+      break;
+    case KeyCode::Keypad5:
+      name = "Keypad5";
+      break;
+    case KeyCode::ShiftTab:
+      name = "ShiftTab";
+      break;
+    case KeyCode::CtrlBreak:
+      name = "CtrlBreak";
+      break;
+    case KeyCode::Other:
+      name = "Other";
+      break;
   }
   if (key.mods & kModShift) name += "+Shift";
   if (key.mods & kModCtrl) name += "+Ctrl";
@@ -117,6 +152,13 @@ void scroll_lines(Demo& demo) {
   console_set_print_area(1, 25);
 }
 
+// A real fault, a write the hardware refuses; the undefined-behaviour
+// sanitizer would otherwise stop the program before it happens.
+__attribute__((no_sanitize("undefined"))) void write_through_null() {
+  static volatile int* volatile target = nullptr;
+  *target = 1;
+}
+
 [[noreturn]] void stop_with_break(Demo& demo) {
   color(demo, 7, 0);
   console_locate(kEchoRow, kEchoCol + static_cast<int>(demo.echo.size()));
@@ -148,7 +190,8 @@ void act(Demo& demo, const Key& key) {
   }
   if (key.code != KeyCode::Alt) return;
   switch (key.ch) {
-    case 'q': end_program();
+    case 'q':
+      end_program();
     case 'c':
       demo.colour = !demo.colour;
       console_set_color_enabled(demo.colour);
@@ -161,14 +204,27 @@ void act(Demo& demo, const Key& key) {
       field(demo, 9, "waiting", 15);
       demo.waited = std::to_string(static_cast<unsigned char>(console_wait_key()[0]));
       break;
-    case 's': scroll_lines(demo); break;
-    case 'b': console_beep(); break;
-    case 'a': std::abort();
-    case 't': throw std::runtime_error("console demo: deliberate failure");
-    case 'x': std::exit(3);
-    case 'l': busy(demo);
-    case 'z': asleep(demo);
-    default: break;
+    case 's':
+      scroll_lines(demo);
+      break;
+    case 'b':
+      console_beep();
+      break;
+    case 'a':
+      std::abort();
+    case 't':
+      throw std::runtime_error("console demo: deliberate failure");
+    case 'x':
+      std::exit(3);
+    case 'v':
+      write_through_null();
+      break;
+    case 'l':
+      busy(demo);
+    case 'z':
+      asleep(demo);
+    default:
+      break;
   }
 }
 

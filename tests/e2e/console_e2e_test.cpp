@@ -99,8 +99,12 @@ TEST_F(ConsoleDemo, EveryNamedKeyArrivesAsOneKey) {
       {key(e2e::Key::Enter), "key: Char 13"},
       {key(e2e::Key::Backspace), "key: Char 8"},
       {key(e2e::Key::Tab), "key: Char 9"},
-      {"\x1b" "b", "key: Alt 98"},
-      {"\x1b" "7", "key: Alt 55"},
+      {"\x1b"
+       "b",
+       "key: Alt 98"},
+      {"\x1b"
+       "7",
+       "key: Alt 55"},
       {"\x1b-", "key: Alt 45"},
       {"\x1b=", "key: Alt 61"},
       {"\x0a", "key: Char 10"},
@@ -214,6 +218,27 @@ TEST_F(ConsoleDemo, FatalErrorsRestoreTheModes) {
   EXPECT_EQ(s().output().find("\x1b[?1049"), std::string::npos);
 }
 
+TEST_F(ConsoleDemo, SegmentationFaultRestoresTheModes) {
+  start();
+  s().alt('v');
+  const auto status = s().wait_exit();
+  ASSERT_TRUE(status);
+  // Killed by the signal, or ended by a sanitizer's report of it.
+  EXPECT_NE(*status, ExitStatus::exited_with(0));
+  expect_modes_restored();
+}
+
+TEST_F(ConsoleDemo, StopAndContinueFromOutsideKeepTheProgramGoing) {
+  start();
+  s().signal(SIGTSTP);
+  s().signal(SIGCONT);
+  ASSERT_TRUE(s().wait_idle()) << "back at its key wait, in raw mode again";
+  s().type("k");
+  EXPECT_EQ(key_after(1), "key: Char 107");
+  EXPECT_EQ(s().row(1).substr(0, 20), " korvin console demo");
+  EXPECT_FALSE(s().screen().alternate_screen());
+}
+
 TEST_F(ConsoleDemo, UncaughtExceptionIsReportedOnARestoredTerminal) {
   start();
   s().alt('t');
@@ -238,6 +263,14 @@ TEST_F(ConsoleDemo, WithoutATerminalItSaysSoAndTouchesNothing) {
     EXPECT_EQ(t.output(), "korvin: needs an interactive terminal\r\n");
     EXPECT_EQ(e2e::mode_differences(t.modes_at_start(), t.modes_now()), "");
   }
+}
+
+TEST_F(ConsoleDemo, UnknownTerminalTypeIsNamed) {
+  e2e::Options options;
+  options.term = "no-such-terminal";
+  Session t({CONSOLE_DEMO_PATH}, options);
+  EXPECT_EQ(t.wait_exit(), ExitStatus::exited_with(1));
+  EXPECT_EQ(t.output(), "korvin: unknown terminal type \"no-such-terminal\"\r\n");
 }
 
 TEST_F(ConsoleDemo, TooSmallAtStartNamesBothSizes) {
@@ -338,7 +371,8 @@ TEST_F(ConsoleDemo, CursorShowsInsertModeAsABlockAndHidesForAWait) {
   ASSERT_TRUE(s().wait_for_row(9, "waiting") && s().wait_idle());
   EXPECT_FALSE(s().cursor().visible) << "console_wait_key shows no cursor";
   s().press(e2e::Key::F1);
-  ASSERT_TRUE(s().wait_for_row(7, "wait_key: 0") && s().wait_idle()) << "a key without a character gives 0";
+  ASSERT_TRUE(s().wait_for_row(7, "wait_key: 0") && s().wait_idle())
+      << "a key without a character gives 0";
   s().alt('w');
   ASSERT_TRUE(s().wait_for_row(9, "waiting") && s().wait_idle());
   s().type("m");

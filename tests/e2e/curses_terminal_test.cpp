@@ -27,8 +27,8 @@ using e2e::Color;
 constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string describe(const Key& key) {
-  return "{code " + std::to_string(static_cast<int>(key.code)) + ", ch " +
-         std::to_string(key.ch) + ", mods " + std::to_string(key.mods) + "}";
+  return "{code " + std::to_string(static_cast<int>(key.code)) + ", ch " + std::to_string(key.ch) +
+         ", mods " + std::to_string(key.mods) + "}";
 }
 
 std::string utf8_of(std::uint8_t code) {
@@ -269,8 +269,12 @@ TEST_F(CursesTerminalTest, CharactersAndControlKeys) {
       {"\x1f", char_key(31), "Ctrl-_"},
       {"\xc3\xa9", char_key(130), "e acute is code page 437's 130"},
       {"\xc2\xbd", char_key(171), "one half is 171"},
-      {"\x1b" "a", Key{KeyCode::Alt, 'a'}, "Alt-a comes as Esc a"},
-      {"\x1b" "5", Key{KeyCode::Alt, '5'}, "Alt-5"},
+      {"\x1b"
+       "a",
+       Key{KeyCode::Alt, 'a'}, "Alt-a comes as Esc a"},
+      {"\x1b"
+       "5",
+       Key{KeyCode::Alt, '5'}, "Alt-5"},
       {"\x1b-", Key{KeyCode::Alt, '-'}, "Alt-minus"},
       {"\x1b=", Key{KeyCode::Alt, '='}, "Alt-equal"},
       {"\x1b[99~", Key{KeyCode::Other}, "a sequence terminfo does not name is one Other key"},
@@ -585,7 +589,8 @@ TEST_F(CursesTerminalTest, TooSmallAtStartIsRefusedUntouched) {
   };
   const Case cases[] = {
       {24, 80, "korvin: needs a terminal of at least 80 x 25, this one is 80 x 24", "a row short"},
-      {25, 79, "korvin: needs a terminal of at least 80 x 25, this one is 79 x 25", "a column short"},
+      {25, 79, "korvin: needs a terminal of at least 80 x 25, this one is 79 x 25",
+       "a column short"},
       {20, 70, "korvin: needs a terminal of at least 80 x 25, this one is 70 x 20", "both"},
   };
   for (const Case& c : cases) {

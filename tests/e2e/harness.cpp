@@ -6,18 +6,18 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
 
-#include <sys/syscall.h>
-
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -83,24 +83,39 @@ VTermModifier vterm_mods(unsigned mods) {
 
 VTermKey vterm_key(Key key) {
   switch (key) {
-    case Key::Enter: return VTERM_KEY_ENTER;
-    case Key::Tab: return VTERM_KEY_TAB;
-    case Key::Backspace: return VTERM_KEY_BACKSPACE;
-    case Key::Escape: return VTERM_KEY_ESCAPE;
-    case Key::Up: return VTERM_KEY_UP;
-    case Key::Down: return VTERM_KEY_DOWN;
-    case Key::Left: return VTERM_KEY_LEFT;
-    case Key::Right: return VTERM_KEY_RIGHT;
-    case Key::Insert: return VTERM_KEY_INS;
-    case Key::Delete: return VTERM_KEY_DEL;
-    case Key::Home: return VTERM_KEY_HOME;
-    case Key::End: return VTERM_KEY_END;
-    case Key::PageUp: return VTERM_KEY_PAGEUP;
-    case Key::PageDown: return VTERM_KEY_PAGEDOWN;
-    case Key::Keypad5: return VTERM_KEY_KP_5;
+    case Key::Enter:
+      return VTERM_KEY_ENTER;
+    case Key::Tab:
+      return VTERM_KEY_TAB;
+    case Key::Backspace:
+      return VTERM_KEY_BACKSPACE;
+    case Key::Escape:
+      return VTERM_KEY_ESCAPE;
+    case Key::Up:
+      return VTERM_KEY_UP;
+    case Key::Down:
+      return VTERM_KEY_DOWN;
+    case Key::Left:
+      return VTERM_KEY_LEFT;
+    case Key::Right:
+      return VTERM_KEY_RIGHT;
+    case Key::Insert:
+      return VTERM_KEY_INS;
+    case Key::Delete:
+      return VTERM_KEY_DEL;
+    case Key::Home:
+      return VTERM_KEY_HOME;
+    case Key::End:
+      return VTERM_KEY_END;
+    case Key::PageUp:
+      return VTERM_KEY_PAGEUP;
+    case Key::PageDown:
+      return VTERM_KEY_PAGEDOWN;
+    case Key::Keypad5:
+      return VTERM_KEY_KP_5;
     default:
-      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(static_cast<int>(key) -
-                                                      static_cast<int>(Key::F1) + 1));
+      return static_cast<VTermKey>(
+          VTERM_KEY_FUNCTION(static_cast<int>(key) - static_cast<int>(Key::F1) + 1));
   }
 }
 
@@ -128,6 +143,12 @@ std::string describe(const Color& color) {
   if (color.index >= 0) return "palette " + std::to_string(color.index);
   return "rgb(" + std::to_string(color.r) + "," + std::to_string(color.g) + "," +
          std::to_string(color.b) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Color& color) { return out << describe(color); }
+std::ostream& operator<<(std::ostream& out, const CellInfo& cell) { return out << describe(cell); }
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  return out << describe(status);
 }
 
 std::string describe(const CellInfo& cell) {
@@ -182,8 +203,8 @@ class RepeatExpander {
         out += '\x1b';
         out += static_cast<char>(b);
         state_ = (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') ? State::String
-                 : (b >= 0x20 && b <= 0x2F)                                  ? State::EscapeIntermediate
-                                                                             : State::Ground;
+                 : (b >= 0x20 && b <= 0x2F) ? State::EscapeIntermediate
+                                            : State::Ground;
         return;
       case State::EscapeIntermediate:
         out += static_cast<char>(b);
@@ -238,11 +259,20 @@ struct VirtualTerminal::Impl {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<Impl*>(user);
     switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE: self->cursor_visible = value->boolean != 0; break;
-      case VTERM_PROP_CURSORBLINK: self->cursor_blink = value->boolean != 0; break;
-      case VTERM_PROP_CURSORSHAPE: self->cursor_shape = value->number; break;
-      case VTERM_PROP_ALTSCREEN: self->altscreen = value->boolean != 0; break;
-      default: break;
+      case VTERM_PROP_CURSORVISIBLE:
+        self->cursor_visible = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORBLINK:
+        self->cursor_blink = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        self->cursor_shape = value->number;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        self->altscreen = value->boolean != 0;
+        break;
+      default:
+        break;
     }
     return 1;
   }
@@ -339,9 +369,9 @@ CursorInfo VirtualTerminal::cursor() const {
   info.col = pos.col + 1;
   info.visible = impl_->cursor_visible;
   info.blinking = impl_->cursor_blink;
-  info.shape = impl_->cursor_shape == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::Underline
+  info.shape = impl_->cursor_shape == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::Underline
                : impl_->cursor_shape == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::Bar
-                                                                         : CursorShape::Block;
+                                                                        : CursorShape::Block;
   return info;
 }
 
@@ -475,7 +505,8 @@ Session::Session(std::vector<std::string> argv, Options options)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) ::signal(sig, SIG_DFL);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP})
+      ::signal(sig, SIG_DFL);
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }
@@ -547,7 +578,7 @@ bool Session::wait_for_row(int row, std::string_view text, std::chrono::millisec
 }
 
 // Blocked in poll, ppoll, select or pselect with no timeout, by the kernel's
-// account of the program's current system call.
+// account of the program's current system call, with nothing typed unread.
 bool Session::blocked_for_input() const {
   std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
   long number = -1;
@@ -558,12 +589,24 @@ bool Session::blocked_for_input() const {
     if (!(in >> word)) return false;
     arg = std::stoull(word, nullptr, 16);
   }
-  const bool forever = number == SYS_poll      ? (args[2] & 0xFFFFFFFFu) == 0xFFFFFFFFu
-                       : number == SYS_ppoll   ? args[2] == 0
-                       : number == SYS_select  ? args[4] == 0
+  // A wait that a signal without a handler (SIGCONT) interrupted goes on as
+  // restart_syscall, which no longer shows its arguments.
+  if (number == SYS_restart_syscall) {
+    std::ifstream where("/proc/" + std::to_string(pid_) + "/wchan");
+    std::string wchan;
+    where >> wchan;
+    return (wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos) &&
+           nothing_unread();
+  }
+  const bool forever = number == SYS_poll       ? (args[2] & 0xFFFFFFFFu) == 0xFFFFFFFFu
+                       : number == SYS_ppoll    ? args[2] == 0
+                       : number == SYS_select   ? args[4] == 0
                        : number == SYS_pselect6 ? args[4] == 0
                                                 : false;
-  if (!forever) return false;
+  return forever && nothing_unread();
+}
+
+bool Session::nothing_unread() const {
   int unread = 0;
   return ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0;
 }

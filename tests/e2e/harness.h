@@ -5,7 +5,7 @@
 // a pseudo-terminal pair for driving a Terminal inside the test process.
 //
 //   e2e::Session s({KORVIN_PATH});  // 80 x 25, xterm-256color, C.UTF-8
-//   ASSERT_TRUE(s.wait_for_text("ENTER DATA"));
+//   ASSERT_TRUE(s.wait_for_text("ENTER DATA") && s.wait_idle());
 //   s.type("b = 0.55");
 //   s.press(e2e::Key::Enter);
 //   ASSERT_TRUE(s.wait_for_row(20, "Wait") && s.wait_idle());
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,11 +39,33 @@ inline constexpr std::chrono::milliseconds kPatience{10000};
 // Keys as the terminal encodes them (application cursor and keypad modes
 // included, as the program has set them).
 enum class Key {
-  Enter, Tab, Backspace, Escape,
-  Up, Down, Left, Right,
-  Insert, Delete, Home, End, PageUp, PageDown,
+  Enter,
+  Tab,
+  Backspace,
+  Escape,
+  Up,
+  Down,
+  Left,
+  Right,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
   Keypad5,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 inline constexpr unsigned kShift = 1;
 inline constexpr unsigned kAlt = 2;
@@ -61,6 +84,7 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 std::string describe(const Color& color);
+std::ostream& operator<<(std::ostream& out, const Color& color);
 
 struct CellInfo {
   std::string text;  // UTF-8; a blank cell is " "
@@ -69,6 +93,7 @@ struct CellInfo {
   friend bool operator==(const CellInfo&, const CellInfo&) = default;
 };
 std::string describe(const CellInfo& cell);
+std::ostream& operator<<(std::ostream& out, const CellInfo& cell);
 
 enum class CursorShape { Block, Underline, Bar };
 struct CursorInfo {
@@ -128,12 +153,13 @@ struct ExitStatus {
 };
 std::string describe(const ExitStatus& status);
 std::string describe(const std::optional<ExitStatus>& status);
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 
 struct Options {
   int rows = 25;
   int cols = 80;
   std::string term = "xterm-256color";
-  std::string locale = "C.UTF-8";   // LC_ALL of the program
+  std::string locale = "C.UTF-8";  // LC_ALL of the program
   bool stdin_is_tty = true;        // false: standard input is /dev/null
   bool stdout_is_tty = true;       // false: standard output is /dev/null
   std::vector<std::string> env;    // more NAME=value entries
@@ -161,8 +187,7 @@ class Session {
   bool wait_until(const std::function<bool(const VirtualTerminal&)>& done,
                   std::chrono::milliseconds patience = kPatience);
   bool wait_for_text(std::string_view text, std::chrono::milliseconds patience = kPatience);
-  bool wait_for_row(int row, std::string_view text,
-                    std::chrono::milliseconds patience = kPatience);
+  bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds patience = kPatience);
   // Waits until the program is blocked waiting for input with nothing typed
   // left unread, and reads all it sent before: the screen is then complete.
   // Use it after a condition that shows the last input was taken (a row that
@@ -191,6 +216,7 @@ class Session {
  private:
   bool pump(std::chrono::milliseconds timeout);
   bool blocked_for_input() const;
+  bool nothing_unread() const;
   void drain_to_sync();
   void accept(std::string_view bytes);
 
@@ -201,7 +227,6 @@ class Session {
   std::optional<ExitStatus> status_;
   termios modes_at_start_{};
   std::string output_;
-  std::string pending_;  // output held back while it may be a sync mark
 };
 
 // The terminal modes that differ, one line each; empty when the same.

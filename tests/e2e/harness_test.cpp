@@ -1,10 +1,10 @@
 // The terminal model of the harness: what it renders and what it sends.
 
+#include "tests/e2e/harness.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "tests/e2e/harness.h"
 
 namespace {
 

@@ -17,6 +17,11 @@ bool FakeTerminal::key_waiting() {
   return !keys_.empty();
 }
 
+void FakeTerminal::arrive(Key key) {
+  pause();
+  press(key);
+}
+
 void FakeTerminal::set_time(long hundredths) { now_ = ((hundredths % kDay) + kDay) % kDay; }
 
 void FakeTerminal::advance(long hundredths) { set_time(now_ + hundredths); }

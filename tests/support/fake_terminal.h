@@ -25,6 +25,9 @@ class FakeTerminal : public Terminal {
   // waiting until the next read: the program waits there as for a user who
   // stops typing (it presents the screen and shows the cursor).
   void pause();
+  // A key that comes only once the program blocks for one: pause(), then
+  // press(key); the program takes the path of a user who types slowly.
+  void arrive(Key key);
 
   // The clock, in hundredths of a second since midnight; it wraps at midnight.
   void set_time(long hundredths);
