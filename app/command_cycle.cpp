@@ -1,0 +1,158 @@
+#include "app/command_cycle.h"
+
+#include <cmath>
+
+#include "app/app_state.h"
+#include "app/error_indication.h"
+#include "app/main_screen.h"
+#include "console/console.h"
+#include "entry/parse_entry.h"
+#include "entry/read_line.h"
+#include "help/help_pages.h"
+#include "models/api1985_asme1984.h"
+#include "models/api1990.h"
+
+namespace {
+
+constexpr int kEntryRow = 20;
+constexpr int kEntryCol = 41;
+
+// A negative number typed after a letter arrives as its magnitude with the
+// code lowered; the cycle treats both codes alike.
+bool is_command(std::int16_t code, std::int16_t command) {
+  return code == command || code == command - CMD_NEGATIVE_OFFSET;
+}
+
+bool rejected(std::int16_t status) { return status > 100; }
+
+void blank_entry_field() {
+  console_locate(kEntryRow, kEntryCol);
+  console_print_line(kEntryFieldBlank);
+}
+
+void apply_measured_cd() {
+  if (!residuals_are_finite(app.entered_value)) {
+    // Refused like any entry that cannot be used; the error indication then
+    // must not take the value into measured_cd either.
+    app.command_code = CMD_INVALID;
+    return;
+  }
+  app.entered_measured_cd = app.entered_value;
+  show_measured_cd();
+}
+
+// Independent tests, one after the other, on the current values.
+void apply_command() {
+  if (is_command(app.command_code, CMD_BETA)) {
+    app.beta = app.entered_value;
+    show_beta();
+  }
+  if (is_command(app.command_code, CMD_DIAMETER)) {
+    app.diameter = app.entered_value;
+    show_diameter();
+  }
+  if (is_command(app.command_code, CMD_REYNOLDS)) {
+    app.reynolds = app.entered_value;
+    show_reynolds();
+  }
+  if (is_command(app.command_code, CMD_MEASURED)) apply_measured_cd();
+  if (app.command_code == CMD_COLOR) {
+    toggle_color();
+    app.cycle_state = CYCLE_COLOR;
+  }
+  if (app.command_code == CMD_HELP) {
+    show_help_pages();
+    app.cycle_state = CYCLE_HELP;
+  }
+}
+
+}  // namespace
+
+float residual_of(float measured_cd, float cd) {
+  const long double m = measured_cd;
+  const long double difference = m - cd;
+  const long double scaled = difference * 100;
+  return static_cast<float>(scaled / m);
+}
+
+bool residuals_are_finite(float measured_cd) {
+  return std::isfinite(residual_of(measured_cd, app.cd_api1990)) &&
+         std::isfinite(residual_of(measured_cd, app.cd_api1985)) &&
+         std::isfinite(residual_of(measured_cd, app.cd_asme1984));
+}
+
+void run_program() {
+  console_set_print_area(1, 25);
+  app.color_mode = 0;
+  init_state();
+  for (;;) run_command_cycle();
+}
+
+void init_state() {
+  app.command_code = CMD_NONE;
+  app.tap_code = 1;
+  const AppState start;
+  app.beta = start.beta;
+  app.diameter = start.diameter;
+  app.reynolds = start.reynolds;
+  app.measured_cd = start.measured_cd;
+  app.cd_api1990 = start.measured_cd;
+  app.residual_api1990 = start.residual_api1990;
+  app.cd_api1985 = start.cd_api1985;
+  app.residual_api1985 = start.residual_api1985;
+  app.cd_asme1984 = start.cd_asme1984;
+  app.residual_asme1984 = start.residual_asme1984;
+  draw_main_screen();
+}
+
+void run_command_cycle() {
+  app.saved_beta = app.beta;
+  app.saved_diameter = app.diameter;
+  app.saved_reynolds = app.reynolds;
+  app.saved_measured_cd = app.measured_cd;
+  if (app.color_mode == 1) console_set_color(15, 1, 8);
+  blank_entry_field();
+  app.cycle_state = CYCLE_ERROR;
+  console_locate(kEntryRow, kEntryCol);
+  app.entry_line = console_read_line(" ");
+  show_wait();
+  parse_entry(app.entry_line, app.entered_value, app.command_code);
+
+  apply_command();
+
+  if (app.cycle_state == CYCLE_COMPUTE) {
+    compute_models();
+    const bool refused = rejected(app.status_api1985_asme1984) || rejected(app.status_api1990) ||
+                         !residuals_are_finite(app.cd_api1990);
+    app.cycle_state = refused ? CYCLE_ERROR : CYCLE_SHOW;
+  }
+  if (app.cycle_state == CYCLE_SHOW && app.command_code < 0) {
+    app.measured_cd = app.cd_api1990;
+    show_measured_cd();
+  }
+  if (app.cycle_state == CYCLE_SHOW) compute_residuals();
+  if (app.cycle_state == CYCLE_ERROR) indicate_error();
+}
+
+void compute_models() {
+  compute_api1985_asme1984(app.tap_code, app.reynolds, app.beta, app.diameter, app.cd_api1985,
+                           app.cd_asme1984, app.status_api1985_asme1984);
+  compute_api1990(app.tap_code, app.reynolds, app.beta, app.diameter, app.cd_api1990,
+                  app.status_api1990);
+  show_coefficients();
+}
+
+void compute_residuals() {
+  app.residual_api1990 = residual_of(app.measured_cd, app.cd_api1990);
+  app.residual_api1985 = residual_of(app.measured_cd, app.cd_api1985);
+  app.residual_asme1984 = residual_of(app.measured_cd, app.cd_asme1984);
+  show_residuals();
+}
+
+void show_wait() {
+  if (app.color_mode == 1) console_set_color(10, 1, 8);
+  blank_entry_field();
+  console_locate(kEntryRow, kEntryCol);
+  console_print_line("Wait");
+  if (app.color_mode == 1) console_set_color(14, 1, 8);
+}

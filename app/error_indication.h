@@ -1,0 +1,12 @@
+#pragma once
+// The answer to a command cycle that achieved nothing: two beeps, an "Error"
+// mark that moves within the entry field for four seconds, and the four
+// inputs put back from their saved copies and shown again.
+
+// Takes at least four seconds of clock time; reads no keys meanwhile.
+void indicate_error();
+
+// Returns once console_clock() has advanced by `seconds`, across midnight
+// too. Shows the screen first, then sleeps briefly between clock readings;
+// it ends at the first reading that meets its condition.
+void pause_seconds(float seconds);

@@ -1,0 +1,206 @@
+// The real korvin in a pseudo-terminal: what a user sees and what is left of
+// the terminal when it ends.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/support/start_screen.h"
+
+namespace {
+
+using e2e::Color;
+using e2e::Session;
+
+// The terminal's palette for the PC colours that korvin uses.
+const Color kBlue = Color::palette(4);
+const Color kGreen = Color::palette(2);
+const Color kCyan = Color::palette(6);
+const Color kLightGreen = Color::palette(10);
+const Color kLightRed = Color::palette(9);
+const Color kYellow = Color::palette(11);
+const Color kBrightWhite = Color::palette(15);
+
+// `length` cells of the terminal from (row, col).
+std::string cells(const e2e::VirtualTerminal& t, int row, int col, int length) {
+  std::string out;
+  for (int c = col; c < col + length; ++c) out += t.cell(row, c).text;
+  return out;
+}
+
+std::string trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+class Korvin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = std::make_unique<Session>(std::vector<std::string>{KORVIN_PATH});
+    ASSERT_TRUE(s().wait_for_text("ENTER DATA") && s().wait_idle()) << s().screen().text();
+  }
+  Session& s() { return *session_; }
+
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    for (int r = 1; r <= 25; ++r) out.push_back(trimmed(s().row(r)));
+    return out;
+  }
+  // `length` cells from (row, col).
+  std::string text(int row, int col, int length) { return cells(s().screen(), row, col, length); }
+  // Types the entry and Enter, and waits until the next entry is awaited.
+  void enter(const std::string& entry) {
+    s().type(entry);
+    s().press(e2e::Key::Enter);
+    ASSERT_TRUE(s().wait_until([](const e2e::VirtualTerminal& t) {
+      return cells(t, 20, 41, 25) == std::string(25, ' ');
+    }) && s().wait_idle())
+        << s().screen().text();
+  }
+
+  std::unique_ptr<Session> session_;
+};
+
+TEST_F(Korvin, StartUpScreenMatchesThePicture) {
+  EXPECT_EQ(rows(), kStartScreen);
+  EXPECT_EQ(s().cell(2, 6).fg, Color::default_color()) << "monochrome sets no colour";
+  EXPECT_EQ(s().cell(4, 22).bg, Color::default_color());
+  const e2e::CursorInfo cursor = s().cursor();
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.row, 20);
+  EXPECT_EQ(cursor.col, 42) << "typing starts right of the one-blank prompt";
+}
+
+TEST_F(Korvin, AcceptedBetaShowsItsResults) {
+  enter("b.55");
+  EXPECT_EQ(text(7, 36, 8), " 0.60701");
+  EXPECT_EQ(text(8, 36, 8), " 0.60596");
+  EXPECT_EQ(text(9, 36, 8), " 0.60629");
+  EXPECT_EQ(text(7, 49, 7), "  0.00%");
+  EXPECT_EQ(text(8, 49, 7), "  0.17%");
+  EXPECT_EQ(text(9, 49, 7), "  0.12%");
+  EXPECT_EQ(text(12, 56, 7), " 0.5500");
+  EXPECT_EQ(text(18, 56, 8), " 0.60701");
+  EXPECT_EQ(s().screen().bells(), 0);
+}
+
+TEST_F(Korvin, RejectedEntryShowsErrorAndRestoresTheFields) {
+  s().type("b1.5");
+  s().press(e2e::Key::Enter);
+  ASSERT_TRUE(s().wait_for_row(20, "Error")) << s().screen().text();
+  EXPECT_EQ(text(20, 41, 5), "Error");
+  EXPECT_EQ(text(12, 56, 7), " 1.5000") << "the new value shows before the restore";
+  EXPECT_EQ(text(7, 36, 8), " 0.00000");
+  ASSERT_TRUE(s().wait_until([](const e2e::VirtualTerminal& t) {
+    return cells(t, 20, 47, 5) == "Error";
+  })) << "the mark moves to column 47";
+  ASSERT_TRUE(s().wait_until([](const e2e::VirtualTerminal& t) {
+    return cells(t, 12, 56, 7) == " 0.3500";
+  }) && s().wait_idle())
+      << s().screen().text();
+  EXPECT_EQ(text(12, 56, 7), " 0.3500");
+  EXPECT_EQ(text(18, 56, 8), " 0.59988");
+  EXPECT_EQ(text(7, 36, 8), " 0.00000") << "the refused Cds stay 0";
+  EXPECT_EQ(text(7, 49, 6), "  0.00") << "the residuals keep their values";
+  EXPECT_EQ(text(8, 49, 6), "  0.06");
+  EXPECT_EQ(s().screen().bells(), 2);
+}
+
+TEST_F(Korvin, ColourToggleDrawsTheColourPresentationAndBack) {
+  enter("c");
+  EXPECT_EQ(rows(), kStartScreen);
+  EXPECT_EQ(s().cell(2, 6).fg, kCyan) << "title";
+  EXPECT_EQ(s().cell(23, 12).fg, kCyan) << "key line";
+  EXPECT_EQ(s().cell(4, 22).fg, kGreen) << "frame";
+  EXPECT_EQ(s().cell(6, 24).fg, kGreen) << "rule";
+  EXPECT_EQ(s().cell(20, 18).fg, kGreen) << "entry prompt";
+  EXPECT_EQ(s().cell(5, 24).fg, kYellow) << "heading";
+  EXPECT_EQ(s().cell(7, 37).fg, kYellow) << "value";
+  EXPECT_EQ(s().cell(12, 44).fg, kYellow) << "label";
+  EXPECT_EQ(s().cell(20, 41).fg, kBrightWhite) << "the entry field, blanked for typing";
+  int not_blue = 0;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (s().cell(r, c).bg != kBlue) ++not_blue;
+    }
+  }
+  EXPECT_EQ(not_blue, 0);
+
+  s().type("x1");
+  s().press(e2e::Key::Enter);
+  ASSERT_TRUE(s().wait_for_row(20, "Error"));
+  EXPECT_EQ(s().cell(20, 41).fg, kLightRed);
+  EXPECT_EQ(s().cell(20, 41).bg, kBlue);
+  ASSERT_TRUE(s().wait_until([](const e2e::VirtualTerminal& t) {
+    return cells(t, 20, 41, 25) == std::string(25, ' ');
+  }) && s().wait_idle());
+  EXPECT_EQ(s().cell(18, 57).fg, kYellow) << "the restored fields are yellow";
+
+  enter("c");
+  EXPECT_EQ(rows(), kStartScreen);
+  EXPECT_EQ(s().cell(2, 6).fg, Color::default_color());
+  EXPECT_EQ(s().cell(2, 6).bg, Color::default_color());
+  EXPECT_EQ(s().cell(12, 60).bg, Color::default_color());
+}
+
+TEST_F(Korvin, HelpPagesChainOnMAndReturnToTheMainScreen) {
+  enter("c");
+  s().type("h");
+  s().press(e2e::Key::Enter);
+  ASSERT_TRUE(s().wait_for_text("Press M for MORE") && s().wait_idle());
+  EXPECT_EQ(trimmed(s().row(2)),
+            " The program computes the predicted discharge coefficients and the residuals");
+  EXPECT_EQ(s().cell(2, 2).fg, kLightGreen);
+  EXPECT_EQ(s().cell(2, 2).bg, kBlue);
+  s().type("M");
+  ASSERT_TRUE(s().wait_for_row(3, "REYNOLDS NUMBER") && s().wait_idle());
+  EXPECT_EQ(text(10, 27, 21), "R  =  1176.78 * Q / D");
+  s().type("M");
+  ASSERT_TRUE(s().wait_for_row(3, "USER'S AGREEMENT") && s().wait_idle());
+  s().type("M");
+  ASSERT_TRUE(s().wait_for_row(2, "REFERENCES") && s().wait_idle());
+  EXPECT_EQ(text(23, 2, 21), "<<< Press any key >>>");
+  s().type("x");
+  ASSERT_TRUE(s().wait_for_text("ENTER DATA") && s().wait_idle());
+  EXPECT_EQ(rows(), kStartScreen);
+  EXPECT_EQ(s().cell(2, 6).fg, kCyan);
+  EXPECT_EQ(s().screen().bells(), 0);
+}
+
+TEST_F(Korvin, QuitClearsTheScreenEndsWithStatusZeroAndRestoresTheTerminal) {
+  enter("b.55");
+  s().type("q");
+  s().press(e2e::Key::Enter);
+  EXPECT_EQ(s().wait_exit(), e2e::ExitStatus::exited_with(0));
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(trimmed(s().row(r)), "") << "row " << r;
+  EXPECT_EQ(e2e::mode_differences(s().modes_at_start(), s().modes_now()), "");
+}
+
+TEST(KorvinArguments, HelpAndVersionSucceedAnythingElseIsAUsageError) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* shows;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: korvin", "help"},
+      {{"--version"}, 0, "korvin 0.1", "version"},
+      {{"-x"}, 2, "unexpected argument", "an unknown option"},
+      {{"b.55"}, 2, "unexpected argument", "an entry is no argument"},
+      {{"--help", "--version"}, 2, "unexpected argument", "one argument at most"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> argv{KORVIN_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Session s(argv);
+    EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(c.status));
+    EXPECT_TRUE(s.screen().contains(c.shows)) << s.screen().text();
+  }
+}
+
+}  // namespace
