@@ -1,0 +1,97 @@
+// Throughput of korvin-table's row pipeline (read, evaluate, write) on
+// 1,000,000 generated rows held in memory:
+//   distinct: every row differs in beta, D and R, so nothing is cached;
+//   shared:   runs of 100 rows share beta and D and sweep R.
+// `table_bench --generate=distinct|shared FILE` writes the same rows to FILE,
+// for timing the real binary.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "table/table.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr std::size_t kChunk = 1 << 16;
+
+// A small fixed generator, so that every run sees the same rows.
+struct Lcg {
+  std::uint64_t state = 0x2545F4914F6CDD1Dull;
+  double next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  }
+};
+
+std::string generate(bool shared) {
+  Lcg g;
+  std::string text = "beta,diameter,reynolds,measured\n";
+  text.reserve(static_cast<std::size_t>(kRows) * 40);
+  double beta = 0, diameter = 0;
+  char line[128];
+  for (int i = 0; i < kRows; ++i) {
+    if (!shared || i % 100 == 0) {
+      beta = 0.2 + 0.55 * g.next();
+      diameter = 1.0 + 23.0 * g.next();
+    }
+    const double reynolds = 1e4 * std::pow(1e3, g.next());
+    const double measured = 0.6 + 0.01 * (g.next() - 0.5);
+    std::snprintf(line, sizeof line, "%.6g,%.6g,%.6g,%.5f\n", beta, diameter, reynolds, measured);
+    text += line;
+  }
+  return text;
+}
+
+void run_pipeline(benchmark::State& state, const std::string& input) {
+  std::string out, err;
+  out.reserve(2 * kChunk);
+  for (auto _ : state) {
+    TableRun run;
+    table_begin(run, out);
+    for (std::size_t i = 0; i < input.size(); i += kChunk) {
+      table_feed(run, std::string_view(input).substr(i, kChunk), out, err);
+      benchmark::DoNotOptimize(out.data());
+      out.clear();
+    }
+    table_end(run, out, err);
+    if (run.any_rejected) state.SkipWithError("rows rejected");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DistinctRows(benchmark::State& state) {
+  static const std::string input = generate(false);
+  run_pipeline(state, input);
+}
+
+void BM_RowsSharingBetaAndD(benchmark::State& state) {
+  static const std::string input = generate(true);
+  run_pipeline(state, input);
+}
+
+BENCHMARK(BM_DistinctRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsSharingBetaAndD)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strncmp(argv[1], "--generate=", 11) == 0) {
+    const std::string_view kind = argv[1] + 11;
+    if (kind != "distinct" && kind != "shared") return 2;
+    const std::string text = generate(kind == "shared");
+    std::FILE* f = std::fopen(argv[2], "wb");
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 1;
+    return std::fclose(f) == 0 ? 0 : 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

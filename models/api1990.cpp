@@ -1,0 +1,128 @@
+#include "models/api1990.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "models/numeric.h"
+
+namespace {
+
+// The coefficients of the equation, each the single nearest to its decimal.
+constexpr float k0_5961 = 0.5961f;
+constexpr float kMinus8_5 = -8.5f;
+constexpr float k0_000511 = 0.000511f;
+constexpr float k0_0433 = 0.0433f;
+constexpr float k0_0291 = 0.0291f;
+constexpr float kMinus6 = -6.0f;
+constexpr float k1000000 = 1000000.0f;
+constexpr float k0_0712 = 0.0712f;
+constexpr float kMinus0_229 = -0.229f;
+constexpr float k1_3 = 1.3f;
+constexpr float k0_021 = 0.021f;
+constexpr float kMinus0_1145 = -0.1145f;
+constexpr float k0_003 = 0.003f;
+constexpr float k1_1 = 1.1f;
+constexpr float k0_0049 = 0.0049f;
+constexpr float kMinus0_23 = -0.23f;
+constexpr float k2_8 = 2.8f;
+constexpr float k0_7 = 0.7f;
+constexpr float k19000 = 19000.0f;
+constexpr float kMinus0_0116 = -0.0116f;
+constexpr float k0_8 = 0.8f;
+constexpr float kMinus0_52 = -0.52f;
+constexpr float k2 = 2.0f;
+constexpr float k0_35 = 0.35f;
+constexpr float kMinus0_14 = -0.14f;
+
+// The terms that depend on beta and D only.
+struct KeptTerms {
+  float L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W;
+};
+
+struct Cache {
+  bool valid = false;  // until the first accepted call the key matches nothing
+  std::int16_t tap_code = 0;
+  float beta = 0;
+  float diameter = 0;
+  KeptTerms kept{};
+};
+
+Cache cache;
+
+float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+
+bool all_finite(const KeptTerms& k) {
+  for (float v : {k.L1, k.L2, k.X1, k.X2, k.U, k.M1, k.beta2, k.beta4, k.beta8, k.beta1_1, k.J, k.G,
+                  k.M2, k.W}) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// Flange taps; tap codes 2 and 3 pass the checks and are evaluated the same way.
+KeptTerms compute_kept_terms(float beta, float diameter) {
+  const float L1 = to_single(1.0L / diameter);
+  const float L2 = L1;
+  const float X1 = to_single(exp_ext(ext(kMinus8_5) * L1));
+  const float X2 = to_single(exp_ext(ext(kMinus6) * L1));
+  const float U = to_single(((ext(k0_0712) * X1) + k0_0433) + (ext(kMinus0_1145) * X2));
+  const float M1 = zero_if_negative(to_single(ext(k2_8) - diameter));
+  const float beta2 = to_single(ext(beta) * beta);
+  const float beta4 = to_single(ext(beta2) * beta2);
+  const float beta8 = to_single(ext(beta4) * beta4);
+  const float beta1_1 = to_single(power(beta, k1_1));
+  const float J = to_single(ext(beta4) / (1.0L - beta4));
+  const float G = to_single(((ext(k0_0291) * beta2) + k0_5961) + (ext(kMinus0_229) * beta8));
+  const float M2 = to_single((ext(k2) / (1.0L - beta)) * L2);
+  const float W = to_single(power(M2, k1_3) * kMinus0_52);
+  return {L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W};
+}
+
+float compute_cd(const KeptTerms& k, float beta, float reynolds) {
+  const float A = to_single(power((ext(beta) / reynolds) * k19000, k0_8));
+  const float C = to_single(power(ext(k1000000) / reynolds, k0_35));
+  const float R1 = to_single(power((ext(beta) / reynolds) * k1000000, k0_7) * k0_000511);
+  const float R2 = to_single(((ext(k0_0049) * A) + k0_021) * k.beta4 * C);
+  const float Dn =
+      to_single((((ext(k.M2) + k.W) * ((ext(kMinus0_14) * A) + 1.0L)) * kMinus0_0116) * k.beta1_1);
+  const float Up = to_single((((ext(kMinus0_23) * A) + 1.0L) * k.U) * k.J);
+  // One extended sum: only the Cd is rounded.
+  return to_single((((((((1.0L - beta) * k0_003) * k.M1) + k.G) + Up) + Dn) + R1) + R2);
+}
+
+}  // namespace
+
+void compute_api1990(std::int16_t tap_code, float reynolds, float beta, float diameter, float& cd,
+                     std::int16_t& status) {
+  cd = 0;
+  status = STATUS_OK;
+  // Written as "not in range" so that a NaN input is rejected too.
+  if (!(reynolds >= 100.0f)) {
+    status = STATUS_LOW_REYNOLDS;
+    return;
+  }
+  const bool cached =
+      cache.valid && tap_code == cache.tap_code && beta == cache.beta && diameter == cache.diameter;
+  if (!cached) {
+    // Each failing check overwrites the status: the last one wins.
+    if (tap_code < 1 || tap_code > 3) status = STATUS_BAD_TAP;
+    if (!(beta >= 0.001f && beta <= 0.999f)) status = STATUS_BETA_RANGE;
+    if (!(diameter >= 0.1f) && tap_code < 3) status = STATUS_SMALL_DIAMETER;
+    if (status > 100) return;
+    // Tap code 3 skips the diameter check, so a zero or negative D can get
+    // here and leave the number range; that is refused like any other input,
+    // and the cache is kept.
+    const KeptTerms kept = compute_kept_terms(beta, diameter);
+    if (!all_finite(kept)) {
+      status = STATUS_OVERFLOW;
+      return;
+    }
+    cache = {true, tap_code, beta, diameter, kept};
+  }
+  const float result = compute_cd(cache.kept, beta, reynolds);
+  if (!std::isfinite(result)) {
+    status = STATUS_OVERFLOW;
+    return;
+  }
+  cd = result;
+}

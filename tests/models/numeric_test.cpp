@@ -1,0 +1,109 @@
+#include "models/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+TEST(Power, ZeroAndNegativeBases) {
+  struct Case {
+    long double x, y, expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.0L, 2.5L, 0.0L, "zero base, positive exponent"},
+      {0.0L, 0.5L, 0.0L, "zero base, exponent below 1"},
+      {-2.0L, 5.0L, -32.0L, "negative base, odd exponent"},
+      {-2.0L, 4.0L, 16.0L, "negative base, even exponent"},
+      {-0.5L, 3.0L, -0.125L, "negative base below 1"},
+      {2.0L, 10.0L, 1024.0L, "positive base, integral result"},
+      {4.0L, 0.5L, 2.0L, "square root"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(power(c.x, c.y), c.expected);
+  }
+}
+
+TEST(Power, NegativeBaseTakesTheSignOfAnOddPower) {
+  for (long double x : {1.5L, 8.4L, 0.3L, 7.0L}) {
+    SCOPED_TRACE(static_cast<double>(x));
+    EXPECT_EQ(power(-x, 5.0L), -power(x, 5.0L));
+    EXPECT_EQ(power(-x, 2.0L), power(x, 2.0L));
+  }
+}
+
+TEST(Power, CasesTheEquationsNeverForm) {
+  EXPECT_TRUE(std::isnan(power(-2.0L, 0.5L)));
+  EXPECT_EQ(power(0.0L, 0.0L), 1.0L);
+  EXPECT_EQ(power(0.0L, -1.0L), std::numeric_limits<long double>::infinity());
+}
+
+// Extended precision, not double: within a few units in the last place of
+// the 64-bit significand of the exact power.
+TEST(Power, IsAccurateToExtendedPrecision) {
+  const long double exponents[] = {0.35L, 0.5L, 0.7L, 0.75L, 0.8L, 1.1L, 1.3L, 1.5L, 2.1L, 2.5L};
+  for (long double y : exponents) {
+    for (long double x = 1e-6L; x < 1e9L; x *= 3.7L) {
+      const long double expected = std::pow(x, y);
+      EXPECT_NEAR(static_cast<double>(power(x, y) / expected), 1.0, 1e-18)
+          << "x " << static_cast<double>(x) << " y " << static_cast<double>(y);
+    }
+  }
+}
+
+TEST(Exp, IsAccurateToExtendedPrecision) {
+  for (long double x = -85.0L; x < 1.0L; x += 0.37L) {
+    EXPECT_NEAR(static_cast<double>(exp_ext(x) / std::exp(x)), 1.0, 1e-18);
+  }
+}
+
+TEST(ToSingle, RoundsToNearestTiesToEven) {
+  const long double ulp = std::ldexp(1.0L, -23);  // of a single in [1, 2)
+  struct Case {
+    long double v;
+    float expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1.0L + ulp / 2, 1.0f, "tie, down to the even neighbour"},
+      {1.0L + 3 * ulp / 2, 1.0f + 2 * static_cast<float>(ulp), "tie, up to the even neighbour"},
+      {1.0L + ulp / 2 + std::ldexp(1.0L, -60), 1.0f + static_cast<float>(ulp), "just above a tie"},
+      {0.1L, 0.1f, "nearest single"},
+      {1e39L, std::numeric_limits<float>::infinity(), "beyond the single range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(to_single(c.v)),
+              std::bit_cast<std::uint32_t>(c.expected));
+  }
+}
+
+float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+
+TEST(Residual, RoundedOnceFromExtended) {
+  float r = 0;
+  // Rounding (M - Cd) x 100 to single before the division, or working in single
+  // precision throughout, both give 4122B0F1.
+  ASSERT_TRUE(compute_residual(from_bits(0x3F2347A1), from_bits(0x3F12AD5C), r));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(r), 0x4122B0F2u);
+  ASSERT_TRUE(compute_residual(0.6f, 0.0f, r));
+  EXPECT_EQ(r, 100.0f);
+  ASSERT_TRUE(compute_residual(0.5f, 0.625f, r));
+  EXPECT_EQ(r, -25.0f);
+}
+
+TEST(Residual, NotFormedForZeroOrTinyM) {
+  float r = 7.0f;
+  EXPECT_FALSE(compute_residual(0.0f, 0.6f, r));
+  EXPECT_FALSE(compute_residual(-0.0f, 0.6f, r));
+  EXPECT_FALSE(compute_residual(1e-38f, 0.6f, r));  // about 6e39 percent
+  EXPECT_EQ(r, 7.0f);
+  EXPECT_TRUE(compute_residual(1e-30f, 0.6f, r));
+}
+
+}  // namespace

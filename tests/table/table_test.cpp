@@ -1,0 +1,348 @@
+#include "table/table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "models/api1985_asme1984.h"
+#include "models/api1990.h"
+#include "models/numeric.h"
+
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+TEST(ReadNumber, ReadsPlainDecimalsToTheNearestSingle) {
+  struct Case {
+    const char* text;
+    float expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.1", 0.1f, "nearest single, not exact"},
+      {"4.00001", 4.00001f, "start-up diameter"},
+      {"+0.5", 0.5f, "plus sign"},
+      {"-2.5e-3", -2.5e-3f, "minus sign and exponent"},
+      {".5", 0.5f, "no digit before the point"},
+      {"5.", 5.0f, "no digit after the point"},
+      {"2E+05", 2e5f, "capital E, signed exponent"},
+      {"16777217", 16777216.0f, "a tie rounds to even, down"},
+      {"16777219", 16777220.0f, "a tie rounds to even, up"},
+      {"0.10000000000000000000000000000000000000000000001", 0.1f, "many digits"},
+      {"3.4028235e38", FLT_MAX, "the largest single"},
+      {"1e-45", 1e-45f, "a subnormal"},
+      {"1e-50", 0.0f, "below the smallest subnormal reads as zero"},
+      {"-1e-50", -0.0f, "and keeps its sign"},
+      {"0e999999999999", 0.0f, "zero with a huge exponent"},
+      {"0.0000000000000000000000000000000000000000000001e80", 1e34f,
+       "leading zeros count against the exponent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float v = 7.0f;
+    ASSERT_EQ(read_number(c.text, v), NumberRead::kOk) << c.text;
+    EXPECT_EQ(bits(v), bits(c.expected)) << c.text;
+  }
+}
+
+TEST(ReadNumber, RefusesWhatIsNoPlainDecimal) {
+  struct Case {
+    const char* text;
+    NumberRead expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", NumberRead::kNotNumber, "empty"},
+      {"-", NumberRead::kNotNumber, "sign alone"},
+      {".", NumberRead::kNotNumber, "point alone"},
+      {"e5", NumberRead::kNotNumber, "exponent alone"},
+      {"1e", NumberRead::kNotNumber, "exponent without digits"},
+      {"1e+", NumberRead::kNotNumber, "exponent sign without digits"},
+      {"1.2.3", NumberRead::kNotNumber, "two points"},
+      {"--1", NumberRead::kNotNumber, "two signs"},
+      {"+-1", NumberRead::kNotNumber, "two signs of each kind"},
+      {"0x10", NumberRead::kNotNumber, "hexadecimal"},
+      {"inf", NumberRead::kNotNumber, "infinity"},
+      {"nan", NumberRead::kNotNumber, "not a number"},
+      {"1,5", NumberRead::kNotNumber, "decimal comma"},
+      {" 1", NumberRead::kNotNumber, "blanks are the caller's to trim"},
+      {"1e5.5", NumberRead::kNotNumber, "fractional exponent"},
+      {"1e39", NumberRead::kBeyondSingle, "above the single range"},
+      {"-1e39", NumberRead::kBeyondSingle, "below the single range"},
+      {"3.4028236e38", NumberRead::kBeyondSingle, "rounds to infinity"},
+      {"1e99999999999999999999", NumberRead::kBeyondSingle, "huge exponent"},
+      {"0.001e42", NumberRead::kBeyondSingle, "leading zeros and a large exponent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float v = 7.0f;
+    EXPECT_EQ(read_number(c.text, v), c.expected) << c.text;
+    EXPECT_EQ(v, 7.0f);
+  }
+}
+
+TEST(ReadRow, Lines) {
+  struct Case {
+    std::string line;
+    bool first_content;
+    LineKind kind;
+    TableRow row;
+    const char* error;
+    const char* why;
+  };
+  const TableRow none;
+  const Case cases[] = {
+      {"0.35,4.00001,200000",
+       false,
+       LineKind::kData,
+       {0.35f, 4.00001f, 2e5f, 0, false},
+       "",
+       "three fields"},
+      {" 0.35 ,\t4.00001, 200000 , 0.6 \r",
+       false,
+       LineKind::kData,
+       {0.35f, 4.00001f, 2e5f, 0.6f, true},
+       "",
+       "blanks, a measured Cd and a CR"},
+      {"0.35,4,2e5,",
+       false,
+       LineKind::kData,
+       {0.35f, 4.0f, 2e5f, 0, false},
+       "",
+       "an empty fourth field is no measured Cd"},
+      {"", false, LineKind::kSkipped, none, "", "empty line"},
+      {" \t \r", false, LineKind::kSkipped, none, "", "blank line"},
+      {"# lab 3, run 7", true, LineKind::kSkipped, none, "", "comment"},
+      {"  # indented", false, LineKind::kSkipped, none, "", "indented comment"},
+      {"beta,diameter,reynolds,measured", true, LineKind::kHeader, none, "", "header"},
+      {"B,D", true, LineKind::kHeader, none, "", "a header may have any number of fields"},
+      {"beta,diameter,reynolds", false, LineKind::kBad, none, "beta \"beta\" is not a number",
+       "only the first line can be a header"},
+      {"0.5x,2,3", true, LineKind::kBad, none, "beta \"0.5x\" is not a number",
+       "a mistyped number on the first line is no header"},
+      {",2,3", true, LineKind::kBad, none, "beta is empty", "an empty first field is no header"},
+      {"0.35,4", false, LineKind::kBad, none,
+       "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 2", "too few fields"},
+      {"1,2,3,4,5", false, LineKind::kBad, none,
+       "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 5", "too many fields"},
+      {"0.35,,2e5", false, LineKind::kBad, none, "diameter is empty", "empty field"},
+      {"0.35,1e39,2e5", false, LineKind::kBad, none, "diameter \"1e39\" is beyond single precision",
+       "beyond single precision"},
+      {"0.35,4,2e5,abc", false, LineKind::kBad, none, "measured \"abc\" is not a number",
+       "bad measured Cd"},
+      {"0.35,4,x\x01y", false, LineKind::kBad, none, "reynolds \"x?y\" is not a number",
+       "control characters are not echoed"},
+      {"0.35,4," + std::string(50, '7') + "z", false, LineKind::kBad, none,
+       "reynolds \"7777777777777777777777777777777777777777...\" is not a number",
+       "long fields are cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableRow row;
+    std::string error;
+    EXPECT_EQ(read_row(c.line, c.first_content, row, error), c.kind);
+    EXPECT_EQ(error, c.error);
+    if (c.kind != LineKind::kData) continue;
+    EXPECT_EQ(bits(row.beta), bits(c.row.beta));
+    EXPECT_EQ(bits(row.diameter), bits(c.row.diameter));
+    EXPECT_EQ(bits(row.reynolds), bits(c.row.reynolds));
+    EXPECT_EQ(row.has_measured, c.row.has_measured);
+    EXPECT_EQ(bits(row.measured), bits(c.row.measured));
+  }
+}
+
+TEST(WriteRow, ShortestTextAndEmptyFields) {
+  RowResult r;
+  r.cd[kApi1990] = 0.6f;
+  r.has_cd[kApi1990] = true;
+  r.residual[kApi1990] = -0.0f;
+  r.has_residual[kApi1990] = true;
+  r.status_api1990 = STATUS_OK;
+  r.status_api1985_asme1984 = STATUS_BETA_RANGE;
+  std::string out = "kept,";
+  write_row({0.35f, 4.00001f, 2e5f, 0, false}, r, out);
+  EXPECT_EQ(out, "kept,0.35,4.00001,2e+05,,0.6,,,-0,,,0,103\n");
+
+  r.cd[kApi1985] = 1.17549435e-38f;
+  r.cd[kAsme1984] = 3.4028235e38f;
+  r.has_cd[kApi1985] = r.has_cd[kAsme1984] = true;
+  r.residual[kApi1985] = 123456.79f;
+  r.has_residual[kApi1985] = true;
+  out.clear();
+  write_row({0.001f, 0.1f, 100.0f, 1e-30f, true}, r, out);
+  EXPECT_EQ(out, "0.001,0.1,100,1e-30,0.6,1.1754944e-38,3.4028235e+38,-0,123456.79,,0,103\n");
+}
+
+// The residuals as the command cycle forms them, and empty where they cannot be.
+TEST(EvaluateRow, ResidualsAgainstTheRightReference) {
+  struct Case {
+    TableRow row;
+    bool cd1990, cd1985, residuals;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0.35f, 4.00001f, 2e5f, 0, false}, true, true, true, "M is the API 1990 Cd"},
+      {{0.35f, 4.00001f, 2e5f, 0.607f, true}, true, true, true, "measured M"},
+      {{0.35f, 4.00001f, 2e5f, 0.0f, true}, true, true, false, "M zero"},
+      {{0.35f, 4.00001f, 2e5f, 1e-38f, true}, true, true, false, "residuals beyond single"},
+      {{1.2f, 2.0f, 1e5f, 0.6f, true}, false, false, false, "both equations rejected"},
+      {{0.999f, 6e35f, 1e5f, 0, false}, true, false, true, "only the 1985 routine refuses"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RowResult r = evaluate_row(c.row);
+    float cd1990, cd1985, cd1984;
+    std::int16_t status1990, status1985;
+    compute_api1990(1, c.row.reynolds, c.row.beta, c.row.diameter, cd1990, status1990);
+    compute_api1985_asme1984(1, c.row.reynolds, c.row.beta, c.row.diameter, cd1985, cd1984,
+                             status1985);
+    EXPECT_EQ(r.status_api1990, status1990);
+    EXPECT_EQ(r.status_api1985_asme1984, status1985);
+    EXPECT_EQ(r.has_cd[kApi1990], c.cd1990);
+    EXPECT_EQ(r.has_cd[kApi1985], c.cd1985);
+    EXPECT_EQ(r.has_cd[kAsme1984], c.cd1985);
+    const float cds[] = {cd1990, cd1985, cd1984};
+    const float m = c.row.has_measured ? c.row.measured : cd1990;
+    for (int e = 0; e < kEquationCount; ++e) {
+      SCOPED_TRACE(e);
+      if (r.has_cd[e]) {
+        EXPECT_EQ(bits(r.cd[e]), bits(cds[e]));
+      }
+      EXPECT_EQ(r.has_residual[e], c.residuals && r.has_cd[e]);
+      float expected = 0;
+      if (r.has_residual[e]) {
+        ASSERT_TRUE(compute_residual(m, cds[e], expected));
+        EXPECT_EQ(bits(r.residual[e]), bits(expected));
+      }
+    }
+    if (!c.row.has_measured && r.has_residual[kApi1990]) {
+      EXPECT_EQ(r.residual[kApi1990], 0.0f);
+    }
+  }
+}
+
+RowResult with_residuals(float a, float b, float c, bool has_c = true) {
+  RowResult r;
+  r.residual[kApi1990] = a;
+  r.residual[kApi1985] = b;
+  r.residual[kAsme1984] = c;
+  r.has_residual[kApi1990] = r.has_residual[kApi1985] = true;
+  r.has_residual[kAsme1984] = has_c;
+  return r;
+}
+
+TEST(Summary, StatisticsOverRowsWithAMeasuredCd) {
+  const TableRow measured{0.5f, 2.0f, 1e4f, 0.6f, true};
+  const TableRow unmeasured{0.5f, 2.0f, 1e4f, 0.0f, false};
+  Summary s;
+  add_to_summary(s, measured, with_residuals(1, -2, 5));
+  add_to_summary(s, measured, with_residuals(2, -2, 0, false));
+  add_to_summary(s, unmeasured, with_residuals(100, 100, 100));
+  add_to_summary(s, measured, with_residuals(3, -2, 0, false));
+  add_to_summary(s, measured, with_residuals(4, -2, 0, false));
+  std::string out;
+  write_summary(s, out);
+  EXPECT_EQ(out,
+            "equation,count,mean,stddev,min,max\n"
+            "api1990,4,2.5,1.2909944,1,4\n"
+            "api1985,4,-2,0,-2,-2\n"
+            "asme1984,1,5,,5,5\n");
+}
+
+TEST(Summary, EmptyAndExtreme) {
+  Summary s;
+  std::string out;
+  write_summary(s, out);
+  EXPECT_EQ(out,
+            "equation,count,mean,stddev,min,max\n"
+            "api1990,0,,,,\napi1985,0,,,,\nasme1984,0,,,,\n");
+  const TableRow measured{0.5f, 2.0f, 1e4f, 0.6f, true};
+  add_to_summary(s, measured, with_residuals(FLT_MAX, FLT_MAX, 1));
+  add_to_summary(s, measured, with_residuals(-FLT_MAX, FLT_MAX, 1));
+  out.clear();
+  write_summary(s, out);
+  EXPECT_EQ(out,
+            "equation,count,mean,stddev,min,max\n"
+            "api1990,2,0,,-3.4028235e+38,3.4028235e+38\n"
+            "api1985,2,3.4028235e+38,0,3.4028235e+38,3.4028235e+38\n"
+            "asme1984,2,1,0,1,1\n");
+}
+
+struct Output {
+  std::string out, err;
+  bool rejected;
+};
+
+Output run_in_chunks(std::string_view input, std::size_t chunk, bool summary = false) {
+  TableRun run;
+  run.summary = summary;
+  Output o;
+  table_begin(run, o.out);
+  for (std::size_t i = 0; i < input.size(); i += chunk) {
+    table_feed(run, input.substr(i, chunk), o.out, o.err);
+  }
+  table_end(run, o.out, o.err);
+  o.rejected = run.any_rejected;
+  return o;
+}
+
+TEST(Stream, AnyChunkingGivesTheSameOutput) {
+  const std::string input =
+      "\xEF\xBB\xBF# calibration run\r\n"
+      "beta,diameter,reynolds,measured\r\n"
+      "\r\n"
+      "0.35,4.00001,200000\r\n"
+      "0.5x,2,1e4\n"
+      "0.6, 0.5, 10000, 0.64\n"
+      "1.2,2,1e5";
+  const Output whole = run_in_chunks(input, input.size());
+  EXPECT_EQ(whole.out,
+            std::string(kTableHeader) +
+                "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n"
+                "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,"
+                "3.0775928,0,0\n"
+                "1.2,2,1e+05,,,,,,,,103,103\n");
+  EXPECT_EQ(whole.err, "korvin-table: line 5: beta \"0.5x\" is not a number\n");
+  EXPECT_TRUE(whole.rejected);
+  for (std::size_t chunk = 1; chunk < 40; ++chunk) {
+    SCOPED_TRACE(chunk);
+    const Output o = run_in_chunks(input, chunk);
+    EXPECT_EQ(o.out, whole.out);
+    EXPECT_EQ(o.err, whole.err);
+  }
+}
+
+TEST(Stream, OverlongLineIsRejectedWithoutHoldingIt) {
+  const std::string long_line(3 * kMaxLineLength, '1');
+  const std::string input = "0.35,4,2e5\n" + long_line + "\n0.5,2,1e4\n" + long_line;
+  TableRun run;
+  std::string out, err;
+  for (std::size_t i = 0; i < input.size(); i += 1000) {
+    table_feed(run, std::string_view(input).substr(i, 1000), out, err);
+    ASSERT_LE(run.partial_line.capacity(), 2 * kMaxLineLength);
+  }
+  table_end(run, out, err);
+  EXPECT_EQ(err,
+            "korvin-table: line 2: line is longer than 65536 characters\n"
+            "korvin-table: line 4: line is longer than 65536 characters\n");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_TRUE(run.any_rejected);
+}
+
+TEST(Stream, SummaryReplacesTheRows) {
+  const Output o =
+      run_in_chunks("0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n0.55,1.939,2.5e6\n", 7, true);
+  EXPECT_EQ(o.out,
+            "equation,count,mean,stddev,min,max\n"
+            "api1990,2,0.7008381,0.6681319,0.22839755,1.1732787\n"
+            "api1985,2,1.375975,0.19634919,1.2371352,1.5148149\n"
+            "asme1984,2,2.116721,1.3588781,1.155849,3.0775928\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_FALSE(o.rejected);
+}
+
+}  // namespace
