@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the ordinary build, once
-# under AddressSanitizer (with leak checking) and UndefinedBehaviorSanitizer.
+# under AddressSanitizer (with leak checking) and UndefinedBehaviorSanitizer;
+# then runs the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,3 +17,10 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVIN_SANITIZE
       -DKORVIN_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The libFuzzer targets (clang), each run for a short, fixed number of runs
+# over its seed corpus in fuzz/corpus/.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVIN_FUZZ=ON \
+      -DKORVIN_TESTS=OFF -DKORVIN_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target korvin_fuzzers
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz

@@ -1,0 +1,251 @@
+// Any text through korvin-table's row reader. Each line is a data row, a
+// header, a blank or comment line, or a rejected line with a message: a data
+// row holds finite singles, each the one the C library's strtof reads from
+// its field, and evaluates to finite Cds and residuals wherever the equations
+// give them; its output row reads back to the same values. Whole texts fed in
+// small chunks give exactly what they give in one, and every message is a
+// printable line.
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "table/table.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> split(std::string_view s, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = s.find(separator);
+    parts.push_back(s.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    s.remove_prefix(at + 1);
+  }
+}
+
+// [+-] digits [. digits] [(e|E) [+-] digits], with at least one digit in the
+// mantissa: what korvin-table takes for a number.
+bool is_plain_decimal(std::string_view s) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    return i - from;
+  };
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
+// The single that strtof reads from a plain decimal; false when it lies
+// beyond the single range.
+bool strtof_of(std::string_view field, float& value) {
+  const std::string text(field);
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtof(text.c_str(), &end);
+  FUZZ_CHECK(end == text.c_str() + text.size(), "strtof stopped early in \"%s\"", text.c_str());
+  return !(errno == ERANGE && std::isinf(value));
+}
+
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void check_printable_line(std::string_view text, const char* what) {
+  for (const char c : text) {
+    FUZZ_CHECK(c >= 0x20 && c <= 0x7E, "%s holds byte %d", what, c);
+  }
+}
+
+// Each field of a data row against strtof; the reader has accepted them all.
+void check_fields(std::string_view line, const TableRow& row) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::vector<std::string_view> fields = split(trim(line), ',');
+  FUZZ_CHECK(fields.size() == 3 || fields.size() == 4, "a data row of %zu fields", fields.size());
+  const float values[] = {row.beta, row.diameter, row.reynolds, row.measured};
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const std::string_view field = trim(fields[f]);
+    if (f == 3 && field.empty()) {
+      FUZZ_CHECK(!row.has_measured, "an empty measured Cd was read");
+      continue;
+    }
+    FUZZ_CHECK(is_plain_decimal(field), "field %zu is no plain decimal, yet was read", f + 1);
+    float expected = 0;
+    FUZZ_CHECK(strtof_of(field, expected), "field %zu lies beyond single precision", f + 1);
+    FUZZ_CHECK(same(values[f], expected), "field %zu read as %a, strtof gives %a", f + 1,
+               static_cast<double>(values[f]), static_cast<double>(expected));
+  }
+  FUZZ_CHECK(row.has_measured == (fields.size() == 4 && !trim(fields[3]).empty()),
+             "measured Cd flag");
+}
+
+// The output row: twelve fields, each real the shortest text of its single.
+void check_written(const TableRow& row, const RowResult& result) {
+  std::string out;
+  write_row(row, result, out);
+  FUZZ_CHECK(!out.empty() && out.back() == '\n', "the row has no line end");
+  check_printable_line(std::string_view(out).substr(0, out.size() - 1), "the output row");
+  const std::vector<std::string_view> fields =
+      split(std::string_view(out).substr(0, out.size() - 1), ',');
+  FUZZ_CHECK(fields.size() == 12, "%zu output fields", fields.size());
+  const auto check_real = [&](std::size_t f, bool present, float value) {
+    FUZZ_CHECK(fields[f].empty() == !present, "output field %zu", f + 1);
+    if (!present) return;
+    float back = 0;
+    FUZZ_CHECK(is_plain_decimal(fields[f]) && strtof_of(fields[f], back) && same(back, value),
+               "output field %zu \"%.*s\" is not %a", f + 1, static_cast<int>(fields[f].size()),
+               fields[f].data(), static_cast<double>(value));
+  };
+  check_real(0, true, row.beta);
+  check_real(1, true, row.diameter);
+  check_real(2, true, row.reynolds);
+  check_real(3, row.has_measured, row.measured);
+  for (int e = 0; e < kEquationCount; ++e) {
+    check_real(4 + e, result.has_cd[e], result.cd[e]);
+    check_real(7 + e, result.has_residual[e], result.residual[e]);
+  }
+  FUZZ_CHECK(std::atoi(std::string(fields[10]).c_str()) == result.status_api1990 &&
+                 std::atoi(std::string(fields[11]).c_str()) == result.status_api1985_asme1984,
+             "statuses");
+}
+
+void check_evaluated(const TableRow& row) {
+  const RowResult result = evaluate_row(row);
+  const std::int16_t statuses[] = {result.status_api1990, result.status_api1985_asme1984,
+                                   result.status_api1985_asme1984};
+  for (int e = 0; e < kEquationCount; ++e) {
+    FUZZ_CHECK(result.has_cd[e] == (statuses[e] <= 100), "Cd %d against its status %d", e,
+               statuses[e]);
+    if (result.has_cd[e]) {
+      FUZZ_CHECK(std::isfinite(result.cd[e]), "Cd %d is %a for beta %a, D %a, R %a", e,
+                 static_cast<double>(result.cd[e]), static_cast<double>(row.beta),
+                 static_cast<double>(row.diameter), static_cast<double>(row.reynolds));
+    } else {
+      FUZZ_CHECK(result.cd[e] == 0.0f, "a rejected Cd %d is %a", e,
+                 static_cast<double>(result.cd[e]));
+    }
+    if (result.has_residual[e]) {
+      FUZZ_CHECK(result.has_cd[e] && std::isfinite(result.residual[e]), "residual %d is %a", e,
+                 static_cast<double>(result.residual[e]));
+    }
+  }
+  check_written(row, result);
+}
+
+void check_line(std::string_view line) {
+  TableRow first_row;
+  std::string first_error;
+  const LineKind first = read_row(line, true, first_row, first_error);
+  TableRow row;
+  std::string error;
+  const LineKind kind = read_row(line, false, row, error);
+
+  FUZZ_CHECK(kind != LineKind::kHeader, "a header after the first content");
+  if (first != LineKind::kHeader) {
+    FUZZ_CHECK(
+        first == kind && first_error == error && same(first_row.beta, row.beta) &&
+            same(first_row.diameter, row.diameter) && same(first_row.reynolds, row.reynolds) &&
+            same(first_row.measured, row.measured) && first_row.has_measured == row.has_measured,
+        "the first line reads otherwise than a later one, header aside");
+  }
+  switch (kind) {
+    case LineKind::kHeader:
+      break;
+    case LineKind::kSkipped: {
+      std::string_view content = line;
+      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+      content = trim(content);
+      FUZZ_CHECK(content.empty() || content.front() == '#', "a line with content was skipped");
+      break;
+    }
+    case LineKind::kBad:
+      FUZZ_CHECK(!error.empty(), "a rejected line without a message");
+      check_printable_line(error, "the message");
+      break;
+    case LineKind::kData:
+      FUZZ_CHECK(std::isfinite(row.beta) && std::isfinite(row.diameter) &&
+                     std::isfinite(row.reynolds) &&
+                     (!row.has_measured || std::isfinite(row.measured)),
+                 "a data row with a field that is no finite single");
+      check_fields(line, row);
+      check_evaluated(row);
+      break;
+  }
+}
+
+struct Output {
+  std::string out;
+  std::string err;
+};
+
+// The whole text through the pipeline, in chunks of the given lengths
+// (cycled; 0: all at once).
+Output run_table(std::string_view text, bool summary, const std::vector<std::size_t>& chunks) {
+  TableRun run;
+  run.summary = summary;
+  Output o;
+  table_begin(run, o.out);
+  for (std::size_t i = 0; !text.empty(); ++i) {
+    const std::size_t n = chunks.empty() ? text.size() : chunks[i % chunks.size()];
+    table_feed(run, text.substr(0, n), o.out, o.err);
+    text.remove_prefix(std::min(n, text.size()));
+  }
+  table_end(run, o.out, o.err);
+  return o;
+}
+
+void check_pipeline(std::string_view text) {
+  const Output whole = run_table(text, false, {});
+  const Output pieces = run_table(text, false, {1, 2, 3, 5, 8, 13});
+  FUZZ_CHECK(whole.out == pieces.out && whole.err == pieces.err,
+             "chunks give another result than the whole text");
+  for (const std::string_view message : split(whole.err, '\n')) {
+    if (message.empty()) continue;
+    FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line ", "message \"%.*s\"",
+               static_cast<int>(message.size()), message.data());
+    check_printable_line(message, "a message");
+  }
+  const Output summary = run_table(text, true, {});
+  FUZZ_CHECK(summary.err == whole.err, "the summary reports other lines");
+  for (const std::string_view row : split(summary.out, '\n')) {
+    check_printable_line(row, "the summary");
+    FUZZ_CHECK(
+        row.find("inf") == std::string_view::npos && row.find("nan") == std::string_view::npos,
+        "summary row \"%.*s\"", static_cast<int>(row.size()), row.data());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const std::string_view line : split(text, '\n')) check_line(line);
+  check_pipeline(text);
+  return 0;
+}
