@@ -1,7 +1,5 @@
 #include "app/command_cycle.h"
 
-#include <cmath>
-
 #include "app/app_state.h"
 #include "app/error_indication.h"
 #include "app/main_screen.h"
@@ -11,6 +9,7 @@
 #include "help/help_pages.h"
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
+#include "models/numeric.h"
 
 namespace {
 
@@ -68,17 +67,11 @@ void apply_command() {
 
 }  // namespace
 
-float residual_of(float measured_cd, float cd) {
-  const long double m = measured_cd;
-  const long double difference = m - cd;
-  const long double scaled = difference * 100;
-  return static_cast<float>(scaled / m);
-}
-
 bool residuals_are_finite(float measured_cd) {
-  return std::isfinite(residual_of(measured_cd, app.cd_api1990)) &&
-         std::isfinite(residual_of(measured_cd, app.cd_api1985)) &&
-         std::isfinite(residual_of(measured_cd, app.cd_asme1984));
+  float unused = 0;
+  return compute_residual(measured_cd, app.cd_api1990, unused) &&
+         compute_residual(measured_cd, app.cd_api1985, unused) &&
+         compute_residual(measured_cd, app.cd_asme1984, unused);
 }
 
 void run_program() {
@@ -143,9 +136,11 @@ void compute_models() {
 }
 
 void compute_residuals() {
-  app.residual_api1990 = residual_of(app.measured_cd, app.cd_api1990);
-  app.residual_api1985 = residual_of(app.measured_cd, app.cd_api1985);
-  app.residual_asme1984 = residual_of(app.measured_cd, app.cd_asme1984);
+  // A measured Cd against which a residual cannot be formed never gets here:
+  // the cycle refuses it first.
+  compute_residual(app.measured_cd, app.cd_api1990, app.residual_api1990);
+  compute_residual(app.measured_cd, app.cd_api1985, app.residual_api1985);
+  compute_residual(app.measured_cd, app.cd_asme1984, app.residual_asme1984);
   show_residuals();
 }
 

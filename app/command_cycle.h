@@ -17,8 +17,6 @@ void compute_residuals();
 // Replaces the entry field by "Wait".
 void show_wait();
 
-// One residual, in extended precision rounded once to single.
-float residual_of(float measured_cd, float cd);
 // True when every residual against this measured Cd is a finite number; a
 // measured Cd for which one is not (0, or small enough to overflow) is refused.
 bool residuals_are_finite(float measured_cd);

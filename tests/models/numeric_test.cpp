@@ -106,4 +106,26 @@ TEST(Residual, NotFormedForZeroOrTinyM) {
   EXPECT_TRUE(compute_residual(1e-30f, 0.6f, r));
 }
 
+TEST(Residual, IntermediatesAreExtendedAndOnlyTheQuotientIsRounded) {
+  struct Case {
+    std::uint32_t measured_cd;
+    std::uint32_t cd;
+    std::uint32_t residual;
+    const char* why;
+  };
+  // Reference residuals from exact rational arithmetic, rounded once to single.
+  // Single-precision steps give 0xC1303C5E, 0xC107E5CC and 0xC13C5E31.
+  const Case cases[] = {
+      {0x3F10ED89, 0x3F20E42C, 0xC1303C5D, "single steps round up"},
+      {0x3F0DE952, 0x3F19F6FD, 0xC107E5CB, "single steps round up"},
+      {0x3F112607, 0x3F223CA4, 0xC13C5E32, "single steps round down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float got = 0;
+    ASSERT_TRUE(compute_residual(from_bits(c.measured_cd), from_bits(c.cd), got));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), c.residual);
+  }
+}
+
 }  // namespace
