@@ -9,74 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/entry_row.h"
 #include "tests/e2e/harness.h"
 #include "tests/support/start_screen.h"
 
 namespace {
 
+using e2e::cells;
 using e2e::CursorShape;
+using e2e::kEntryRow;
 using e2e::Key;
+using e2e::kLineCol;
+using e2e::line_over_start_screen;
+using e2e::Place;
+using e2e::place_of;
 using e2e::Session;
+using e2e::shown_line;
+using e2e::trimmed;
 using e2e::VirtualTerminal;
 
-constexpr int kEntryRow = 20;
-// The typed line starts right of the one-blank prompt at column 41.
-constexpr int kLineCol = 42;
-constexpr int kCellsLeftOnEntryRow = 80 - kLineCol + 1;
-
-// Where character `index` of the line stands: rows wrap after column 80.
-struct Place {
-  int row, col;
-};
-Place place_of(int index) {
-  const int offset = kLineCol - 1 + index;
-  return {kEntryRow + offset / 80, offset % 80 + 1};
-}
-
-// `length` cells of the line on the screen, from its first character on.
-std::string shown_line(const VirtualTerminal& t, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) {
-    const Place p = place_of(i);
-    out += t.cell(p.row, p.col).text;
-  }
-  return out;
-}
-
-// The start-up screen's cell, as UTF-8.
-std::string start_screen_cell(int row, int col) {
-  const std::string& text = kStartScreen[static_cast<std::size_t>(row - 1)];
-  int at = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t next = i + 1;
-    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-    if (++at == col) return text.substr(i, next - i);
-    i = next;
-  }
-  return " ";
-}
-
-// The line over the start-up screen, for `length` cells from its start.
-std::string line_over_start_screen(const std::string& line, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) {
-    const Place p = place_of(i);
-    out += i < static_cast<int>(line.size()) ? line.substr(static_cast<std::size_t>(i), 1)
-                                             : start_screen_cell(p.row, p.col);
-  }
-  return out;
-}
-
-std::string cells(const VirtualTerminal& t, int row, int col, int length) {
-  std::string out;
-  for (int c = col; c < col + length; ++c) out += t.cell(row, c).text;
-  return out;
-}
-
-std::string trimmed(std::string row) {
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
+constexpr int kCellsLeftOnEntryRow = 80 - e2e::kLineCol + 1;
 
 // One thing the user does: text typed, or a key pressed.
 struct Input {
