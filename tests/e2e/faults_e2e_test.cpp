@@ -39,34 +39,45 @@ void expect_modes_restored(const Session& s) {
 }
 
 TEST(Faults, EndingSignalsRestoreTheTerminal) {
+  enum class When {
+    KeyWait,     // a line half typed
+    ErrorShown,  // just as the first mark is out: the program is mostly still busy
+    ErrorHeld,   // a while later, when it mostly sleeps in its pause
+  };
   struct Case {
     int sig;
-    bool during_error;  // else at the key wait, with a line half typed
+    When when;
     ExitStatus status;
     const char* field;  // the entry field as the program leaves it, from column 41
     const char* why;
   };
   const Case cases[] = {
-      {SIGTERM, false, ExitStatus::killed_by(SIGTERM), " d1.9", "SIGTERM at the key wait"},
-      {SIGHUP, false, ExitStatus::killed_by(SIGHUP), " d1.9", "SIGHUP at the key wait"},
-      {SIGTERM, true, ExitStatus::killed_by(SIGTERM), "Error", "SIGTERM while Error shows"},
-      {SIGHUP, true, ExitStatus::killed_by(SIGHUP), "Error", "SIGHUP while Error shows"},
+      {SIGTERM, When::KeyWait, ExitStatus::killed_by(SIGTERM), " d1.9", "SIGTERM at the key wait"},
+      {SIGHUP, When::KeyWait, ExitStatus::killed_by(SIGHUP), " d1.9", "SIGHUP at the key wait"},
+      {SIGTERM, When::ErrorShown, ExitStatus::killed_by(SIGTERM), "Error",
+       "SIGTERM as Error shows"},
+      {SIGHUP, When::ErrorShown, ExitStatus::killed_by(SIGHUP), "Error", "SIGHUP as Error shows"},
+      {SIGTERM, When::ErrorHeld, ExitStatus::killed_by(SIGTERM), "Error",
+       "SIGTERM while Error shows"},
+      {SIGHUP, When::ErrorHeld, ExitStatus::killed_by(SIGHUP), "Error", "SIGHUP while Error shows"},
       // An interrupt is a Ctrl-Break for the next key read: the indication
       // runs to its end, and the next line ends at once.
-      {SIGINT, true, ExitStatus::exited_with(0), " *Break*", "SIGINT while Error shows"},
+      {SIGINT, When::ErrorHeld, ExitStatus::exited_with(0), " *Break*", "SIGINT while Error shows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::unique_ptr<Session> session = start_korvin();
     Session& s = *session;
     enter(s, "b.55");
-    if (c.during_error) {
+    if (c.when == When::KeyWait) {
+      s.type("d1.9");
+      ASSERT_TRUE(s.wait_idle());
+    } else {
       s.type("x1");
       s.press(Key::Enter);
       ASSERT_TRUE(s.wait_for_row(kEntryRow, "Error")) << s.screen().text();
-    } else {
-      s.type("d1.9");
-      ASSERT_TRUE(s.wait_idle());
+      // The indication lasts four seconds: 200 ms into it, it is still on.
+      if (c.when == When::ErrorHeld) s.settle(std::chrono::milliseconds(200));
     }
     s.signal(c.sig);
     EXPECT_EQ(s.wait_exit(), c.status) << e2e::describe(s.wait_exit());
