@@ -3,6 +3,7 @@
 // cursor stands and in which shape, and what the delivered line does.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <memory>
@@ -277,24 +278,36 @@ TEST(ReadLineE2e, CommaOutsideQuotesIsRefusedAndTheLineReadAgainBelow) {
 }
 
 TEST(ReadLineE2e, CtrlCWritesBreakAfterTheTextAndEndsLeavingTheScreen) {
-  std::unique_ptr<Session> session = start_korvin();
-  Session& s = *session;
-  s.type("b.5");
-  s.press(Key::Left);
-  ASSERT_TRUE(s.wait_idle());
-  s.ctrl('c');
-  EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(0));
-  EXPECT_EQ(e2e::mode_differences(s.modes_at_start(), s.modes_now()), "");
-  EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 25), " b.5*Break*              ")
-      << "written at the end of the line, not at the cursor";
-  for (int r = 1; r <= 19; ++r) {
-    EXPECT_EQ(trimmed(s.row(r)), kStartScreen[static_cast<std::size_t>(r - 1)]) << "row " << r;
+  struct Case {
+    bool by_signal;  // an interrupt from outside, which the program reads as Ctrl-Break
+    const char* why;
+  };
+  for (const Case c : {Case{false, "Ctrl-C typed"}, Case{true, "SIGINT as Ctrl-Break"}}) {
+    SCOPED_TRACE(c.why);
+    std::unique_ptr<Session> session = start_korvin();
+    Session& s = *session;
+    s.type("b.5");
+    s.press(Key::Left);
+    ASSERT_TRUE(s.wait_idle());
+    if (c.by_signal) {
+      s.signal(SIGINT);
+    } else {
+      s.ctrl('c');
+    }
+    EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(0));
+    EXPECT_EQ(e2e::mode_differences(s.modes_at_start(), s.modes_now()), "");
+    EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 25), " b.5*Break*              ")
+        << "written at the end of the line, not at the cursor";
+    for (int r = 1; r <= 19; ++r) {
+      EXPECT_EQ(trimmed(s.row(r)), kStartScreen[static_cast<std::size_t>(r - 1)]) << "row " << r;
+    }
+    EXPECT_EQ(trimmed(s.row(21)), kStartScreen[20]);
+    EXPECT_TRUE(s.cursor().visible);
+    EXPECT_EQ(s.cursor().shape, CursorShape::Block) << "the terminal's own cursor again";
+    EXPECT_EQ(s.cursor().row, kEntryRow + 1) << "the shell goes on below the last output";
+    EXPECT_EQ(s.cursor().col, 1);
+    EXPECT_FALSE(s.screen().alternate_screen());
   }
-  EXPECT_EQ(trimmed(s.row(21)), kStartScreen[20]);
-  EXPECT_TRUE(s.cursor().visible);
-  EXPECT_EQ(s.cursor().row, kEntryRow + 1) << "the shell goes on below the last output";
-  EXPECT_EQ(s.cursor().col, 1);
-  EXPECT_FALSE(s.screen().alternate_screen());
 }
 
 }  // namespace
