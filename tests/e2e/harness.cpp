@@ -579,7 +579,10 @@ bool Session::wait_for_row(int row, std::string_view text, std::chrono::millisec
 
 // Blocked in poll, ppoll, select or pselect with no timeout, by the kernel's
 // account of the program's current system call, with nothing typed unread.
+// Unread input is looked at first: once none is left, a program seen blocked
+// afterwards has handled all of it.
 bool Session::blocked_for_input() const {
+  if (!nothing_unread()) return false;
   std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
   long number = -1;
   if (!(in >> number)) return false;
@@ -595,18 +598,22 @@ bool Session::blocked_for_input() const {
     std::ifstream where("/proc/" + std::to_string(pid_) + "/wchan");
     std::string wchan;
     where >> wchan;
-    return (wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos) &&
-           nothing_unread();
+    return wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos;
   }
   const bool forever = number == SYS_poll       ? (args[2] & 0xFFFFFFFFu) == 0xFFFFFFFFu
                        : number == SYS_ppoll    ? args[2] == 0
                        : number == SYS_select   ? args[4] == 0
                        : number == SYS_pselect6 ? args[4] == 0
                                                 : false;
-  return forever && nothing_unread();
+  return forever;
 }
 
+// Bytes written to the master side reach the slave's input queue a moment
+// later, when the kernel's buffer work has run; until then FIONREAD counts
+// none. A poll of the slave runs that work first.
 bool Session::nothing_unread() const {
+  pollfd p{slave_, POLLIN, 0};
+  if (poll(&p, 1, 0) < 0 || (p.revents & POLLIN) != 0) return false;
   int unread = 0;
   return ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0;
 }

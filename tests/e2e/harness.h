@@ -8,9 +8,11 @@
 //   ASSERT_TRUE(s.wait_for_text("ENTER DATA") && s.wait_idle());
 //   s.type("b = 0.55");
 //   s.press(e2e::Key::Enter);
-//   ASSERT_TRUE(s.wait_for_row(20, "Wait") && s.wait_idle());
-//   EXPECT_EQ(s.cell(1, 1).fg, e2e::Color::palette(15));
+//   ASSERT_TRUE(s.wait_idle());  // the entry handled, the next one awaited
+//   EXPECT_EQ(s.row(12).substr(55, 7), " 0.5500");
+//   EXPECT_EQ(s.cell(12, 56).fg, e2e::Color::default_color());
 //   s.type("q");
+//   s.press(e2e::Key::Enter);
 //   EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(0));
 //   EXPECT_EQ(e2e::mode_differences(s.modes_at_start(), s.modes_now()), "");
 //
@@ -189,9 +191,8 @@ class Session {
   bool wait_for_text(std::string_view text, std::chrono::milliseconds patience = kPatience);
   bool wait_for_row(int row, std::string_view text, std::chrono::milliseconds patience = kPatience);
   // Waits until the program is blocked waiting for input with nothing typed
-  // left unread, and reads all it sent before: the screen is then complete.
-  // Use it after a condition that shows the last input was taken (a row that
-  // changed), since bytes just sent may still be on their way to the program.
+  // left unread (bytes just sent count as unread until the program has read
+  // them), and reads all it sent before: the screen is then complete.
   bool wait_idle(std::chrono::milliseconds patience = kPatience);
   // Reads whatever the program sends for this long.
   void settle(std::chrono::milliseconds quiet);

@@ -73,3 +73,17 @@ TEST(ModeDifferences, NamesWhatChanged) {
 }
 
 }  // namespace
+
+// A key sent to the master side reaches the program's input queue a moment
+// later, through the kernel's buffer work; wait_idle must not take the
+// moment between for an idle program.
+TEST(Session, WaitIdleRightAfterSendingWaitsForTheKeyToBeRead) {
+  e2e::Session s({CONSOLE_DEMO_PATH});
+  ASSERT_TRUE(s.wait_for_row(9, "ready") && s.wait_idle()) << s.screen().text();
+  for (int n = 1; n <= 200; ++n) {
+    s.type("k");
+    ASSERT_TRUE(s.wait_idle());
+    const std::string want = "keys read: " + std::to_string(n);
+    ASSERT_EQ(s.row(6).substr(0, want.size()), want) << "key " << n << " counted as read";
+  }
+}

@@ -1,0 +1,183 @@
+// Faults of the terminal around the real korvin: ending signals at a key wait
+// and during the error indication, a terminal made too small and large
+// again, a paste far longer than a line.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/entry_row.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::CellInfo;
+using e2e::cells;
+using e2e::ExitStatus;
+using e2e::kEntryRow;
+using e2e::Key;
+using e2e::Session;
+
+std::unique_ptr<Session> start_korvin() {
+  auto s = std::make_unique<Session>(std::vector<std::string>{KORVIN_PATH});
+  EXPECT_TRUE(s->wait_for_text("ENTER DATA") && s->wait_idle()) << s->screen().text();
+  return s;
+}
+
+// Types the entry and Enter, and waits for the next entry to be awaited.
+void enter(Session& s, const std::string& entry) {
+  s.type(entry);
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_idle()) << entry << "\n" << s.screen().text();
+}
+
+void expect_modes_restored(const Session& s) {
+  EXPECT_EQ(e2e::mode_differences(s.modes_at_start(), s.modes_now()), "");
+}
+
+TEST(Faults, EndingSignalsRestoreTheTerminal) {
+  enum class When {
+    KeyWait,     // a line half typed
+    ErrorShown,  // just as the first mark is out: the program is mostly still busy
+    ErrorHeld,   // a while later, when it mostly sleeps in its pause
+  };
+  struct Case {
+    int sig;
+    When when;
+    ExitStatus status;
+    const char* field;  // the entry field as the program leaves it, from column 41
+    const char* why;
+  };
+  const Case cases[] = {
+      {SIGTERM, When::KeyWait, ExitStatus::killed_by(SIGTERM), " d1.9", "SIGTERM at the key wait"},
+      {SIGHUP, When::KeyWait, ExitStatus::killed_by(SIGHUP), " d1.9", "SIGHUP at the key wait"},
+      {SIGTERM, When::ErrorShown, ExitStatus::killed_by(SIGTERM), "Error",
+       "SIGTERM as Error shows"},
+      {SIGHUP, When::ErrorShown, ExitStatus::killed_by(SIGHUP), "Error", "SIGHUP as Error shows"},
+      {SIGTERM, When::ErrorHeld, ExitStatus::killed_by(SIGTERM), "Error",
+       "SIGTERM while Error shows"},
+      {SIGHUP, When::ErrorHeld, ExitStatus::killed_by(SIGHUP), "Error", "SIGHUP while Error shows"},
+      // An interrupt is a Ctrl-Break for the next key read: the indication
+      // runs to its end, and the next line ends at once.
+      {SIGINT, When::ErrorHeld, ExitStatus::exited_with(0), " *Break*", "SIGINT while Error shows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::unique_ptr<Session> session = start_korvin();
+    Session& s = *session;
+    enter(s, "b.55");
+    if (c.when == When::KeyWait) {
+      s.type("d1.9");
+      ASSERT_TRUE(s.wait_idle());
+    } else {
+      s.type("x1");
+      s.press(Key::Enter);
+      ASSERT_TRUE(s.wait_for_row(kEntryRow, "Error")) << s.screen().text();
+      // The indication lasts four seconds: 200 ms into it, it is still on.
+      if (c.when == When::ErrorHeld) s.settle(std::chrono::milliseconds(200));
+    }
+    s.signal(c.sig);
+    EXPECT_EQ(s.wait_exit(), c.status) << e2e::describe(s.wait_exit());
+    expect_modes_restored(s);
+    EXPECT_TRUE(s.cursor().visible);
+    EXPECT_EQ(s.cursor().shape, e2e::CursorShape::Block) << "the terminal's own cursor again";
+    EXPECT_FALSE(s.screen().alternate_screen());
+    EXPECT_EQ(cells(s.screen(), 12, 56, 7), " 0.5500") << "the last screen stays";
+    const std::string field = c.field;
+    EXPECT_EQ(cells(s.screen(), kEntryRow, 41, static_cast<int>(field.size())), field)
+        << s.screen().text();
+  }
+}
+
+TEST(Faults, TooSmallATerminalShowsANoticeAndLargeAgainTheWholeScreen) {
+  std::unique_ptr<Session> session = start_korvin();
+  Session& s = *session;
+  enter(s, "c");  // colour: every cell then has a blue background to bring back
+  enter(s, "b.55");
+  std::vector<CellInfo> before;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) before.push_back(s.cell(r, c));
+  }
+
+  s.resize(20, 70);
+  const std::string notice = "korvin needs a terminal of at least 80 x 25 (this one is 70 x 20)";
+  ASSERT_TRUE(s.wait_for_row(1, notice) && s.wait_idle()) << s.screen().text();
+  EXPECT_EQ(e2e::trimmed(s.row(1)), notice);
+  for (int r = 2; r <= 20; ++r) EXPECT_EQ(s.row(r), std::string(70, ' ')) << "row " << r;
+  EXPECT_FALSE(s.cursor().visible);
+  s.type("d1.9");  // typed while small: kept in the line
+
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for_row(kEntryRow, "d1.9") && s.wait_idle()) << s.screen().text();
+  int differing = 0;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (r == kEntryRow && c >= 42 && c <= 45) continue;
+      const CellInfo& was = before[static_cast<std::size_t>((r - 1) * 80 + c - 1)];
+      if (!(s.cell(r, c) == was) && ++differing <= 5) {
+        ADD_FAILURE() << "(" << r << "," << c << ") " << e2e::describe(s.cell(r, c)) << ", was "
+                      << e2e::describe(was);
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << s.screen().text();
+  EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 6), " d1.9 ");
+  EXPECT_TRUE(s.cursor().visible);
+  EXPECT_EQ(s.cursor().row, kEntryRow);
+  EXPECT_EQ(s.cursor().col, 46);
+
+  // Beta 0.55 from before the resize still takes part.
+  s.type("39");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_idle());
+  enter(s, "r2.5e6");
+  EXPECT_EQ(cells(s.screen(), 7, 36, 8), " 0.60506") << s.screen().text();
+  EXPECT_EQ(cells(s.screen(), 8, 36, 8), " 0.60683");
+  EXPECT_EQ(cells(s.screen(), 9, 36, 8), " 0.60461");
+  EXPECT_EQ(cells(s.screen(), 14, 55, 8), "  1.9390");
+  EXPECT_EQ(s.screen().bells(), 0);
+}
+
+TEST(Faults, LongPasteStopsAt255CharactersAndTheProgramGoesOn) {
+  std::unique_ptr<Session> session = start_korvin();
+  Session& s = *session;
+  const std::string paste = "b.55" + std::string(296, '7');
+  s.send(paste);  // one write, as a terminal passes on a paste
+  ASSERT_TRUE(s.wait_idle()) << s.screen().text();
+
+  // Batches of typed-ahead characters that would pass 255 are refused whole,
+  // so how many of the last ones got in depends on how the paste arrived;
+  // never fewer than 240, never more than 255.
+  const int length = e2e::index_at(s.cursor().row, s.cursor().col);
+  EXPECT_GE(length, 240);
+  EXPECT_LE(length, 255);
+  const int span = static_cast<int>(paste.size());
+  EXPECT_EQ(e2e::shown_line(s.screen(), span),
+            e2e::line_over_start_screen(paste.substr(0, static_cast<std::size_t>(length)), span))
+      << s.screen().text();
+  const int refused = span - length;
+  const int bells = s.screen().bells();
+  EXPECT_GE(bells * 16, refused) << "one bell for each refused batch of at most 16";
+  EXPECT_LE(bells, refused);
+
+  s.press(Key::Escape);
+  ASSERT_TRUE(s.wait_idle());
+  EXPECT_EQ(e2e::shown_line(s.screen(), span),
+            e2e::line_over_start_screen(std::string(static_cast<std::size_t>(length), ' '), span))
+      << "Esc blanks the whole line\n"
+      << s.screen().text();
+  EXPECT_EQ(s.cursor().row, kEntryRow);
+  EXPECT_EQ(s.cursor().col, e2e::kLineCol);
+  enter(s, "b.55");
+  EXPECT_EQ(cells(s.screen(), 7, 36, 8), " 0.60701") << s.screen().text();
+
+  s.type("q");
+  s.press(Key::Enter);
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exited_with(0));
+  expect_modes_restored(s);
+}
+
+}  // namespace
