@@ -101,28 +101,17 @@ bool read_simple_number(std::string_view text, float& value, FieldText& decimal)
   const char* const end = p + text.size();
   const bool negative = p != end && *p == '-';
   if (p != end && (*p == '-' || *p == '+')) ++p;
+  // Up to 19 digits, leading zeros included, cannot overflow m.
   std::uint64_t m = 0;
-  int significant = 0;
+  int digits = 0;
   int exponent = 0;
-  bool any_digit = false;
-  for (; p != end && is_digit(*p); ++p) {
-    any_digit = true;
-    if (m == 0 && *p == '0') continue;
-    if (significant == 19) return false;
-    m = m * 10 + static_cast<unsigned>(*p - '0');
-    ++significant;
-  }
+  for (; p != end && is_digit(*p); ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
   if (p != end && *p == '.') {
-    for (++p; p != end && is_digit(*p); ++p) {
-      any_digit = true;
-      if (significant == 19) return false;
-      --exponent;
-      if (m == 0 && *p == '0') continue;
-      m = m * 10 + static_cast<unsigned>(*p - '0');
-      ++significant;
-    }
+    const char* const first = ++p;
+    for (; p != end && is_digit(*p); ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+    exponent = static_cast<int>(first - p);
   }
-  if (!any_digit) return false;
+  if (digits == 0 || digits > 19) return false;
   if (p != end && (*p == 'e' || *p == 'E')) {
     ++p;
     const bool negative_exponent = p != end && *p == '-';
