@@ -69,8 +69,8 @@ float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
 
 BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
-  const float beta2_1 = to_single(power(beta, k2_1));
-  const float beta2_5 = to_single(power(beta, k2_5));
+  const float beta2_1 = to_single_term([&](auto f) { return f.power(beta, k2_1); });
+  const float beta2_5 = to_single_term([&](auto f) { return f.power(beta, k2_5); });
   const float beta3 = to_single(ext(beta) * beta2);
   const float beta4 = to_single(ext(beta2) * beta2);
   const float beta8 = to_single(ext(beta4) * beta4);
@@ -80,7 +80,7 @@ BetaPowers compute_beta_powers(float beta) {
 // Flange taps; tap code 4 passes the checks and is evaluated the same way.
 KeptTerms compute_kept_terms(float beta, float D, const BetaPowers& p) {
   const float d = to_single(ext(beta) * D);
-  const float sqrtD = to_single(power(D, k0_5));
+  const float sqrtD = to_single_term([&](auto f) { return f.power(D, k0_5); });
   const float B1 = to_single(ext(k530) / sqrtD);
   const float P1 = to_single(ext(beta) * k5000);
   const float P2 = to_single(ext(k9000) * p.beta2);
@@ -90,12 +90,15 @@ KeptTerms compute_kept_terms(float beta, float D, const BetaPowers& p) {
   const float T2 = zero_if_negative(to_single(ext(k0_5) - beta));
   const float T3 = zero_if_negative(to_single(ext(beta) + kMinus0_7));
   const float K1 = to_single(((ext(k0_076) / sqrtD) + k0_364) * p.beta4);
-  const float K2 = to_single((power(ext(k1_6) - (1.0L / D), k5) * power(T1, k2_5)) * k0_4);
-  const float K3 = to_single(((ext(k0_034) / D) + k0_009) * power(T2, k1_5));
-  const float K4 = to_single(((ext(k65) / (ext(D) * D)) + k3) * power(T3, k2_5));
+  const float K2 = to_single_term(
+      [&](auto f) { return (f.power(ext(k1_6) - (1.0L / D), k5) * f.power(T1, k2_5)) * k0_4; });
+  const float K3 =
+      to_single_term([&](auto f) { return ((ext(k0_034) / D) + k0_009) * f.power(T2, k1_5); });
+  const float K4 =
+      to_single_term([&](auto f) { return ((ext(k65) / (ext(D) * D)) + k3) * f.power(T3, k2_5); });
   const float Ke = to_single(((((ext(k0_007) / D) + k0_5993) + K1) + (ext(K2) - K3)) + K4);
   const float Ko = to_single(ext(Ke) / (((ext(k15) * E) / (ext(d) * k1000000)) + k1));
-  const float Cd0 = to_single(power(k1 - ext(p.beta4), k0_5) * Ko);
+  const float Cd0 = to_single_term([&](auto f) { return f.power(k1 - ext(p.beta4), k0_5) * Ko; });
   const float L1 = to_single(1.0L / D);
   const float L2 = to_single(1.0L / D);
   float F1 = to_single(ext(k0_09) * L1);
@@ -152,7 +155,9 @@ void compute_api1985_asme1984(std::int16_t tap_code, float reynolds, float beta,
   }
   const KeptTerms& k = cache.kept;
   const float V = to_single(((ext(beta) / reynolds) * k.Cd0) * k.E);
-  const float Z = to_single((ext(k0_0029) * k.p.beta2_5) * power(ext(k1000000) / reynolds, k0_75));
+  const float Z = to_single_term([&](auto f) {
+    return (ext(k0_0029) * k.p.beta2_5) * f.power(ext(k1000000) / reynolds, k0_75);
+  });
   const float cd1985 = to_single(ext(k.Cd0) + V);
   const float cd1984 = to_single((ext(k0_5959) + k.S) + Z);
   if (!std::isfinite(cd1985) || !std::isfinite(cd1984)) {

@@ -63,25 +63,27 @@ bool all_finite(const KeptTerms& k) {
 KeptTerms compute_kept_terms(float beta, float diameter) {
   const float L1 = to_single(1.0L / diameter);
   const float L2 = L1;
-  const float X1 = to_single(exp_ext(ext(kMinus8_5) * L1));
-  const float X2 = to_single(exp_ext(ext(kMinus6) * L1));
+  const float X1 = to_single_term([&](auto f) { return f.exp(ext(kMinus8_5) * L1); });
+  const float X2 = to_single_term([&](auto f) { return f.exp(ext(kMinus6) * L1); });
   const float U = to_single(((ext(k0_0712) * X1) + k0_0433) + (ext(kMinus0_1145) * X2));
   const float M1 = zero_if_negative(to_single(ext(k2_8) - diameter));
   const float beta2 = to_single(ext(beta) * beta);
   const float beta4 = to_single(ext(beta2) * beta2);
   const float beta8 = to_single(ext(beta4) * beta4);
-  const float beta1_1 = to_single(power(beta, k1_1));
+  const float beta1_1 = to_single_term([&](auto f) { return f.power(beta, k1_1); });
   const float J = to_single(ext(beta4) / (1.0L - beta4));
   const float G = to_single(((ext(k0_0291) * beta2) + k0_5961) + (ext(kMinus0_229) * beta8));
   const float M2 = to_single((ext(k2) / (1.0L - beta)) * L2);
-  const float W = to_single(power(M2, k1_3) * kMinus0_52);
+  const float W = to_single_term([&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
   return {L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W};
 }
 
 float compute_cd(const KeptTerms& k, float beta, float reynolds) {
-  const float A = to_single(power((ext(beta) / reynolds) * k19000, k0_8));
-  const float C = to_single(power(ext(k1000000) / reynolds, k0_35));
-  const float R1 = to_single(power((ext(beta) / reynolds) * k1000000, k0_7) * k0_000511);
+  const float A =
+      to_single_term([&](auto f) { return f.power((ext(beta) / reynolds) * k19000, k0_8); });
+  const float C = to_single_term([&](auto f) { return f.power(ext(k1000000) / reynolds, k0_35); });
+  const float R1 = to_single_term(
+      [&](auto f) { return f.power((ext(beta) / reynolds) * k1000000, k0_7) * k0_000511; });
   const float R2 = to_single(((ext(k0_0049) * A) + k0_021) * k.beta4 * C);
   const float Dn =
       to_single((((ext(k.M2) + k.W) * ((ext(kMinus0_14) * A) + 1.0L)) * kMinus0_0116) * k.beta1_1);

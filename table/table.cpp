@@ -9,6 +9,7 @@
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 #include "models/numeric.h"
+#include "table/shortest_float.h"
 
 namespace {
 
@@ -16,6 +17,17 @@ constexpr const char* kFieldNames[] = {"beta", "diameter", "reynolds", "measured
 constexpr const char* kEquationNames[kEquationCount] = {"api1990", "api1985", "asme1984"};
 constexpr std::int16_t kFlangeTaps = 1;
 constexpr std::size_t kMaxQuotedField = 40;
+constexpr std::size_t kFieldCount = 4;
+
+// The decimal of an input field when it is the shortest decimal of the single
+// read from it, so that writing the field needs no search for it.
+struct FieldText {
+  std::uint32_t digits = 0;  // 0: not known
+  int exponent = 0;
+};
+
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -44,22 +56,21 @@ std::string quoted(std::string_view field) {
   return q;
 }
 
-// A row of text is at most 10 reals of 15 characters ("-1.17549435e-38"),
-// 2 codes of 6 and 12 separators.
-constexpr std::size_t kRowTextSize = 10 * 15 + 2 * 6 + 12;
+// A row of text is at most 10 reals, 2 codes of 6 characters and 12
+// separators.
+constexpr std::size_t kRowTextSize = 10 * kMaxShortestFloatLength + 2 * 6 + 12;
 
-// Writes v and then sep; the last byte up to end is kept for sep.
-template <typename T>
-char* put(char* p, char* end, T v, char sep) {
-  p = std::to_chars(p, end - 1, v).ptr;
-  *p = sep;
+// The shortest text that reads back to the same single, or nothing; then a
+// comma.
+char* put_field(char* p, bool present, float v) {
+  if (present) p = put_shortest(p, v);
+  *p = ',';
   return p + 1;
 }
 
-// The shortest text that reads back to the same single, or nothing.
-char* put_field(char* p, char* end, bool present, float v) {
-  if (present) return put(p, end, v, ',');
-  *p = ',';
+char* put_code(char* p, std::int16_t code, char sep) {
+  p = std::to_chars(p, p + 6, code).ptr;
+  *p = sep;
   return p + 1;
 }
 
@@ -77,59 +88,64 @@ void add(ResidualStats& s, float value) {
 void put_statistic(std::string& out, long double v) {
   const float f = to_single(v);
   if (!std::isfinite(f)) return;
-  char buf[32];
-  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, f).ptr - buf));
+  char buf[kMaxShortestFloatLength];
+  out.append(buf, static_cast<std::size_t>(put_shortest(buf, f) - buf));
 }
 
-void report(TableRun& run, std::string& err, std::string_view what) {
-  run.any_rejected = true;
-  err += "korvin-table: line ";
-  err += std::to_string(run.line_number);
-  err += ": ";
-  err += what;
-  err += '\n';
+// The plain decimals of everyday data, read without the general reader: with
+// digits m <= 2^24 and a power of ten up to 10^10, m and the power are exact
+// singles and one single division or product rounds m * 10^e to the nearest
+// single. Returns false, leaving value alone, for every other text.
+bool read_simple_number(std::string_view text, float& value, FieldText& decimal) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  // Up to 19 digits, leading zeros included, cannot overflow m.
+  std::uint64_t m = 0;
+  int digits = 0;
+  int exponent = 0;
+  for (; p != end && is_digit(*p); ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (p != end && *p == '.') {
+    const char* const first = ++p;
+    for (; p != end && is_digit(*p); ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+    exponent = static_cast<int>(first - p);
+  }
+  if (digits == 0 || digits > 19) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative_exponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    int e = 0;
+    int count = 0;
+    for (; p != end && is_digit(*p); ++p) {
+      if (++count > 4) return false;
+      e = e * 10 + (*p - '0');
+    }
+    if (count == 0) return false;
+    exponent += negative_exponent ? -e : e;
+  }
+  if (p != end) return false;
+  if (m == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  if (m > (1u << 24) || exponent < -10 || exponent > 10) return false;
+  const float magnitude = exponent < 0 ? static_cast<float>(m) / kExactPowersOfTen[-exponent]
+                                       : static_cast<float>(m) * kExactPowersOfTen[exponent];
+  value = negative ? -magnitude : magnitude;
+  while (m % 10 == 0) {
+    m /= 10;
+    ++exponent;
+  }
+  if (m <= 999999 && magnitude < 16777216.0f) {
+    decimal = {static_cast<std::uint32_t>(m), exponent};
+  }
+  return true;
 }
 
-void process_line(TableRun& run, std::string_view line, std::string& out, std::string& err) {
-  ++run.line_number;
-  if (run.line_too_long || line.size() > kMaxLineLength) {
-    run.line_too_long = false;
-    run.content_seen = true;
-    report(run, err, "line is longer than " + std::to_string(kMaxLineLength) + " characters");
-    return;
-  }
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (run.line_number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    line.remove_prefix(kByteOrderMark.size());
-  }
-  TableRow row;
-  std::string error;
-  const LineKind kind = read_row(line, !run.content_seen, row, error);
-  if (kind == LineKind::kSkipped) return;
-  run.content_seen = true;
-  if (kind == LineKind::kBad) report(run, err, error);
-  if (kind != LineKind::kData) return;
-  const RowResult result = evaluate_row(row);
-  if (run.summary) {
-    add_to_summary(run.totals, row, result);
-  } else {
-    write_row(row, result, out);
-  }
-}
-
-void append_partial(TableRun& run, std::string_view piece) {
-  if (run.line_too_long) return;
-  if (run.partial_line.size() + piece.size() > kMaxLineLength) {
-    run.line_too_long = true;
-    run.partial_line.clear();
-    return;
-  }
-  run.partial_line.append(piece);
-}
-
-}  // namespace
-
-NumberRead read_number(std::string_view text, float& value) {
+// Every other text: checked here, read by from_chars.
+NumberRead read_general_number(std::string_view text, float& value) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   const bool plus = i < n && text[i] == '+';
@@ -182,7 +198,23 @@ NumberRead read_number(std::string_view text, float& value) {
   return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle : NumberRead::kNotNumber;
 }
 
-LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error) {
+NumberRead read_number_text(std::string_view text, float& value, FieldText& decimal) {
+  return read_simple_number(text, value, decimal) ? NumberRead::kOk
+                                                  : read_general_number(text, value);
+}
+
+char* put_input_field(char* p, bool present, float v, const FieldText& decimal) {
+  if (present && decimal.digits != 0) {
+    p = put_shortest_decimal(p, std::signbit(v), decimal.digits, decimal.exponent);
+    *p = ',';
+    return p + 1;
+  }
+  return put_field(p, present, v);
+}
+
+// read_row, also giving the decimal of each field where it is the shortest.
+LineKind read_row_fields(std::string_view line, bool first_content, TableRow& row,
+                         std::string& error, FieldText (&text)[kFieldCount]) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::string_view content = trim(line);
   if (content.empty() || content.front() == '#') return LineKind::kSkipped;
@@ -215,7 +247,7 @@ LineKind read_row(std::string_view line, bool first_content, TableRow& row, std:
       error = std::string(name) + " is empty";
       return LineKind::kBad;
     }
-    switch (read_number(fields[f], values[f])) {
+    switch (read_number_text(fields[f], values[f], text[f])) {
       case NumberRead::kOk:
         break;
       case NumberRead::kNotNumber:
@@ -232,6 +264,83 @@ LineKind read_row(std::string_view line, bool first_content, TableRow& row, std:
   row.has_measured = count == 4 && !fields[3].empty();
   row.measured = row.has_measured ? values[3] : 0.0f;
   return LineKind::kData;
+}
+
+// write_row, taking the input fields from their decimals where known.
+void write_row_fields(const TableRow& row, const RowResult& result,
+                      const FieldText (&text)[kFieldCount], std::string& out) {
+  char buf[kRowTextSize];
+  char* p = buf;
+  p = put_input_field(p, true, row.beta, text[0]);
+  p = put_input_field(p, true, row.diameter, text[1]);
+  p = put_input_field(p, true, row.reynolds, text[2]);
+  p = put_input_field(p, row.has_measured, row.measured, text[3]);
+  for (int e = 0; e < kEquationCount; ++e) p = put_field(p, result.has_cd[e], result.cd[e]);
+  for (int e = 0; e < kEquationCount; ++e) {
+    p = put_field(p, result.has_residual[e], result.residual[e]);
+  }
+  p = put_code(p, result.status_api1990, ',');
+  p = put_code(p, result.status_api1985_asme1984, '\n');
+  out.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+void report(TableRun& run, std::string& err, std::string_view what) {
+  run.any_rejected = true;
+  err += "korvin-table: line ";
+  err += std::to_string(run.line_number);
+  err += ": ";
+  err += what;
+  err += '\n';
+}
+
+void process_line(TableRun& run, std::string_view line, std::string& out, std::string& err) {
+  ++run.line_number;
+  if (run.line_too_long || line.size() > kMaxLineLength) {
+    run.line_too_long = false;
+    run.content_seen = true;
+    report(run, err, "line is longer than " + std::to_string(kMaxLineLength) + " characters");
+    return;
+  }
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (run.line_number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    line.remove_prefix(kByteOrderMark.size());
+  }
+  TableRow row;
+  std::string error;
+  FieldText text[kFieldCount];
+  const LineKind kind = read_row_fields(line, !run.content_seen, row, error, text);
+  if (kind == LineKind::kSkipped) return;
+  run.content_seen = true;
+  if (kind == LineKind::kBad) report(run, err, error);
+  if (kind != LineKind::kData) return;
+  const RowResult result = evaluate_row(row);
+  if (run.summary) {
+    add_to_summary(run.totals, row, result);
+  } else {
+    write_row_fields(row, result, text, out);
+  }
+}
+
+void append_partial(TableRun& run, std::string_view piece) {
+  if (run.line_too_long) return;
+  if (run.partial_line.size() + piece.size() > kMaxLineLength) {
+    run.line_too_long = true;
+    run.partial_line.clear();
+    return;
+  }
+  run.partial_line.append(piece);
+}
+
+}  // namespace
+
+NumberRead read_number(std::string_view text, float& value) {
+  FieldText decimal;
+  return read_number_text(text, value, decimal);
+}
+
+LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error) {
+  FieldText text[kFieldCount];
+  return read_row_fields(line, first_content, row, error, text);
 }
 
 RowResult evaluate_row(const TableRow& row) {
@@ -254,20 +363,8 @@ RowResult evaluate_row(const TableRow& row) {
 }
 
 void write_row(const TableRow& row, const RowResult& result, std::string& out) {
-  char buf[kRowTextSize + 1];
-  char* const end = buf + sizeof buf;
-  char* p = buf;
-  p = put_field(p, end, true, row.beta);
-  p = put_field(p, end, true, row.diameter);
-  p = put_field(p, end, true, row.reynolds);
-  p = put_field(p, end, row.has_measured, row.measured);
-  for (int e = 0; e < kEquationCount; ++e) p = put_field(p, end, result.has_cd[e], result.cd[e]);
-  for (int e = 0; e < kEquationCount; ++e) {
-    p = put_field(p, end, result.has_residual[e], result.residual[e]);
-  }
-  p = put(p, end, result.status_api1990, ',');
-  p = put(p, end, result.status_api1985_asme1984, '\n');
-  out.append(buf, static_cast<std::size_t>(p - buf));
+  const FieldText text[kFieldCount];
+  write_row_fields(row, result, text, out);
 }
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -60,6 +61,108 @@ TEST(Exp, IsAccurateToExtendedPrecision) {
   for (long double x = -85.0L; x < 1.0L; x += 0.37L) {
     EXPECT_NEAR(static_cast<double>(exp_ext(x) / std::exp(x)), 1.0, 1e-18);
   }
+}
+
+TEST(PowerDouble, ZeroAndNegativeBases) {
+  struct Case {
+    double x, y, expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.0, 2.5, 0.0, "zero base, positive exponent"},
+      {0.0, 1.5, 0.0, "zero base, exponent of a square-root form"},
+      {-2.0, 5.0, -32.0, "negative base, odd exponent"},
+      {-2.0, 4.0, 16.0, "negative base, even exponent"},
+      {-0.5, 3.0, -0.125, "negative base below 1"},
+      {-1.5, 5.0, -7.59375, "negative base, the fifth power of the equations"},
+      {4.0, 0.5, 2.0, "square root"},
+      {16.0, 0.75, 8.0, "three quarters"},
+      {4.0, 2.5, 32.0, "two and a half"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(power_double(c.x, c.y), c.expected);
+  }
+  EXPECT_TRUE(std::isnan(power_double(-2.0, 0.5)));
+  EXPECT_EQ(power_double(0.0, 0.0), 1.0);
+  EXPECT_EQ(power_double(0.0, -1.0), std::numeric_limits<double>::infinity());
+}
+
+// The premise of to_single_term: a term evaluated with the double-precision
+// power and e^x lies far within kDoubleTermMargin of the extended one. The
+// exponents are those of the equations, as the singles they use; bases are
+// extended values, rounded on their way into the double power, and the
+// arguments of e^x products of two singles (-8.5 x L1), exact in double.
+TEST(PowerDouble, FarWithinTheMarginOfTheExtendedFunctions) {
+  const long double bound = kDoubleTermMargin / 256;
+  const long double exponents[] = {0.35f, 0.5f, 0.7f, 0.75, 0.8f, 1.1f,
+                                   1.3f,  1.5f, 2.1f, 2.5f, 5.0f};
+  for (long double y : exponents) {
+    for (long double x = 1e-38L; x < 1e9L; x *= 1.37L) {
+      EXPECT_LE(std::fabs(DoubleFunctions::power(x, y) / power(x, y) - 1), bound)
+          << "x " << static_cast<double>(x) << " y " << static_cast<double>(y);
+    }
+  }
+  for (long double x = -8.4L; x < 0; x += 0.37L) {
+    EXPECT_LE(std::fabs(DoubleFunctions::power(x, 5) / power(x, 5) - 1), bound)
+        << static_cast<double>(x);
+  }
+  for (float l = 1e-6f; l < 12; l *= 1.01f) {
+    for (float k : {-8.5f, -6.0f}) {
+      const long double x = ext(k) * l;
+      EXPECT_LE(std::fabs(DoubleFunctions::exp(x) / exp_ext(x) - 1), bound)
+          << static_cast<double>(x);
+    }
+  }
+}
+
+TEST(RoundsSurely, OnlyWhereTheMarginCannotChangeTheRounding) {
+  const long double ulp = std::ldexp(1.0L, -23);  // of a single in [1, 2)
+  const long double midpoint = 1.0L + ulp / 2;
+  const long double margin = kDoubleTermMargin * midpoint;
+  struct Case {
+    long double v;
+    bool sure;
+    float rounded;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1.0L, true, 1.0f, "a single"},
+      {1.0L + ulp / 4, true, 1.0f, "a quarter of a unit above"},
+      {midpoint, false, 0, "half-way between two singles"},
+      {midpoint - margin / 2, false, 0, "within the margin below a tie"},
+      {midpoint + margin / 2, false, 0, "within the margin above a tie"},
+      {midpoint - 2 * margin, true, 1.0f, "just beyond the margin below"},
+      {midpoint + 2 * margin, true, 1.0f + static_cast<float>(ulp), "just beyond it above"},
+      {-(midpoint + 2 * margin), true, -1.0f - static_cast<float>(ulp), "negative"},
+      {0.0L, true, 0.0f, "zero"},
+      {1e39L, true, std::numeric_limits<float>::infinity(), "beyond the single range"},
+      {std::numeric_limits<long double>::infinity(), false, 0, "an infinity"},
+      {std::numeric_limits<long double>::quiet_NaN(), false, 0, "not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float rounded = 7.0f;
+    EXPECT_EQ(rounds_surely(c.v, rounded), c.sure);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rounded),
+              std::bit_cast<std::uint32_t>(c.sure ? c.rounded : 7.0f));
+  }
+}
+
+// A term whose double evaluation lands in doubt is settled by the extended
+// one; otherwise the double evaluation stands.
+TEST(ToSingleTerm, ExtendedEvaluationWhereTheDoubleOneIsInDoubt) {
+  const long double ulp = std::ldexp(1.0L, -23);
+  const long double tie = 1.0L + ulp / 2;
+  const auto term_with = [](long double in_double, long double in_extended) {
+    return [=](auto f) {
+      return std::is_same_v<decltype(f), DoubleFunctions> ? in_double : in_extended;
+    };
+  };
+  EXPECT_EQ(to_single_term(term_with(tie, tie + ulp / 8)), 1.0f + static_cast<float>(ulp));
+  EXPECT_EQ(to_single_term(term_with(tie, tie - ulp / 8)), 1.0f);
+  EXPECT_EQ(to_single_term(term_with(1.0L + ulp / 4, 5.0L)), 1.0f);
+  EXPECT_EQ(to_single_term(term_with(std::numeric_limits<long double>::quiet_NaN(), 2.0L)), 2.0f);
 }
 
 TEST(ToSingle, RoundsToNearestTiesToEven) {

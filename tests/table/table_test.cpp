@@ -4,8 +4,10 @@
 
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "models/api1985_asme1984.h"
@@ -82,6 +84,56 @@ TEST(ReadNumber, RefusesWhatIsNoPlainDecimal) {
     float v = 7.0f;
     EXPECT_EQ(read_number(c.text, v), c.expected) << c.text;
     EXPECT_EQ(v, 7.0f);
+  }
+}
+
+// Plain decimals of everyday data take a shorter road than other texts; both
+// must give what from_chars gives.
+TEST(ReadNumber, PlainDecimalsAsFromChars) {
+  const char* const edges[] = {
+      "16777216",
+      "16777217",
+      "16777218e-10",
+      "1677721.7",
+      "1e10",
+      "1e11",
+      "1e-10",
+      "1e-11",
+      "0.0000000001",
+      "0.00000000001",
+      "9.999999e10",
+      "123456789e-10",
+      "-0.000123",
+      "+7.5E+3",
+      "0000000000000000000000012.5",
+      "1234567890123456789",
+      "12345678901234567890",
+      "3.4e38",
+      "1.401298e-45",
+      "8388609.5",
+  };
+  for (const char* text : edges) {
+    SCOPED_TRACE(text);
+    const std::string_view t = text;
+    float expected = 0;
+    std::from_chars(t.data() + (t.front() == '+' ? 1 : 0), t.data() + t.size(), expected);
+    float v = 7.0f;
+    ASSERT_EQ(read_number(t, v), NumberRead::kOk);
+    EXPECT_EQ(bits(v), bits(expected));
+  }
+  std::mt19937 random(5167);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const std::string digits = std::to_string(random() % 40000000);
+    const std::size_t point = random() % (digits.size() + 2);
+    text += point < digits.size() ? digits.substr(0, point) + "." + digits.substr(point) : digits;
+    if (random() % 2 == 0) text += "e" + std::to_string(static_cast<int>(random() % 25) - 12);
+    SCOPED_TRACE(text);
+    float expected = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc());
+    float v = 7.0f;
+    ASSERT_EQ(read_number(text, v), NumberRead::kOk);
+    ASSERT_EQ(bits(v), bits(expected));
   }
 }
 
@@ -314,6 +366,32 @@ TEST(Stream, AnyChunkingGivesTheSameOutput) {
     EXPECT_EQ(o.out, whole.out);
     EXPECT_EQ(o.err, whole.err);
   }
+}
+
+// The pipeline writes the fields it read from their own digits; the text
+// must be what write_row gives from the singles alone.
+TEST(Stream, FieldsWrittenFromTheirDigitsAsFromTheirSingles) {
+  std::mt19937 random(1990);
+  std::string input;
+  std::string expected(kTableHeader);
+  const char* const formats[] = {"%.6g", "%.7g", "%.8g", "%.5e", "%.9g", "%.3f"};
+  for (int i = 0; i < 5000; ++i) {
+    std::string line;
+    for (int f = 0; f < 4; ++f) {
+      const double v = std::ldexp(static_cast<double>(random()) / 4294967296.0 + 0.5,
+                                  static_cast<int>(random() % 60) - 30);
+      char field[64];
+      std::snprintf(field, sizeof field, formats[random() % 6], random() % 5 == 0 ? -v : v);
+      line += (f > 0 ? "," : "") + std::string(field);
+    }
+    input += line + "\n";
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_row(line, false, row, error), LineKind::kData) << line;
+    write_row(row, evaluate_row(row), expected);
+  }
+  const Output o = run_in_chunks(input, 4096);
+  EXPECT_EQ(o.out, expected);
 }
 
 TEST(Stream, OverlongLineIsRejectedWithoutHoldingIt) {

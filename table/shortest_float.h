@@ -1,0 +1,22 @@
+#pragma once
+// The shortest text of a single that reads back to the same single, exactly
+// as std::to_chars(first, last, value) writes it (fixed or scientific,
+// whichever is shorter, fixed on a tie; the nearest of the shortest digit
+// strings), in about a third of its time:
+//   0.35f -> "0.35"   2e5f -> "2e+05"   4395060.0f -> "4395060"   -0.0f -> "-0"
+
+#include <cstddef>
+#include <cstdint>
+
+// The longest text it writes: "-1.17549435e-38".
+inline constexpr std::size_t kMaxShortestFloatLength = 15;
+
+// Writes the text of v at p, which has room for kMaxShortestFloatLength
+// characters, and returns the end of the text.
+char* put_shortest(char* p, float v);
+
+// The same text from digits * 10^exponent that are known to be the shortest
+// decimal of a single below 2^24 in magnitude: digits from 1 to 999999999
+// without trailing zeros. A decimal of at most 6 significant digits is the
+// shortest decimal of the normal single nearest to it.
+char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exponent);
