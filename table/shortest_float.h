@@ -1,9 +1,11 @@
 #pragma once
-// The shortest text of a single that reads back to the same single, exactly
-// as std::to_chars(first, last, value) writes it (fixed or scientific,
-// whichever is shorter, fixed on a tie; the nearest of the shortest digit
-// strings), in about a third of its time:
+// The shortest text of a single that reads back to the same single, as
+// std::to_chars(first, last, value) writes it (fixed or scientific, whichever
+// is shorter, fixed on a tie):
 //   0.35f -> "0.35"   2e5f -> "2e+05"   4395060.0f -> "4395060"   -0.0f -> "-0"
+// The search for the shortest digits is most of its cost; where the digits
+// are known already (an input field typed as a short decimal),
+// put_shortest_decimal lays them out the same way without the search.
 
 #include <cstddef>
 #include <cstdint>
