@@ -775,8 +775,11 @@ class Soak {
         skip[f.row].set(c);
       }
     }
-    for (std::string_view bad : {"INF", "NAN", "inf", "nan"}) {
-      EXPECT_FALSE(screen_has(s, 1, 19, bad)) << bad;
+    for (int r = 1; r <= 19; ++r) {
+      const std::string row = s.row_text(r);
+      for (std::string_view bad : {"INF", "NAN", "inf", "nan"}) {
+        EXPECT_EQ(row.find(bad), std::string::npos) << "row " << r << ": " << row;
+      }
     }
     // Typed text and "Redo from start" may stay in rows 20 to 25, right of the
     // prompt, until the next full redraw.
