@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <bitset>
@@ -416,8 +417,9 @@ class SoakTerminal : public FakeTerminal {
 
   Key help_key() {
     if (random_.chance(45)) return char_key(random_.chance(50) ? 'M' : 'm');
-    if (random_.chance(50))
+    if (random_.chance(50)) {
       return char_key(static_cast<std::uint8_t>(random_text(random_, 1, kTypeable)[0]));
+    }
     if (random_.chance(30)) return char_key(13);
     return editing_key(random_);
   }
@@ -448,8 +450,17 @@ struct Prediction {
   std::int16_t status_api1985_asme1984 = 0;
 };
 
+// The equations on these inputs, computed afresh: a first call on other
+// beta and diameter makes each routine drop the terms it keeps, so a stale
+// cache in the program's call cannot agree with this one. The second call
+// leaves the routines keeping the same inputs as the program left them.
 Prediction predict(float beta, float diameter, float reynolds) {
   Prediction p;
+  const float other_beta = beta == 0.5f ? 0.4f : 0.5f;
+  const float other_diameter = diameter == 2.0f ? 3.0f : 2.0f;
+  compute_api1985_asme1984(1, reynolds, other_beta, other_diameter, p.cd_api1985, p.cd_asme1984,
+                           p.status_api1985_asme1984);
+  compute_api1990(1, reynolds, other_beta, other_diameter, p.cd_api1990, p.status_api1990);
   compute_api1985_asme1984(1, reynolds, beta, diameter, p.cd_api1985, p.cd_asme1984,
                            p.status_api1985_asme1984);
   compute_api1990(1, reynolds, beta, diameter, p.cd_api1990, p.status_api1990);
@@ -555,8 +566,7 @@ class Soak {
       if (random_.below(200) == 0) terminal_.set_time(kDay - 1 - random_.below(600));
       one_cycle();
       if (testing::Test::HasFailure()) {
-        ADD_FAILURE() << "in cycle " << cycle << "; the latest entries, oldest first:\n"
-                      << history();
+        ADD_FAILURE() << "in cycle " << cycle << "; the lines entered last:\n" << history();
         return;
       }
     }
@@ -570,10 +580,6 @@ class Soak {
   }
 
  private:
-  struct Observed {
-    bool error = false;
-  };
-
   void one_cycle() {
     const AppState before = app;
     const long time_before = terminal_.time();
@@ -818,8 +824,9 @@ class Soak {
 
   std::string history() const {
     std::ostringstream out;
-    for (std::size_t i = 0; i < recent_.size(); ++i) {
-      out << "  \"" << printable(recent_[(next_recent_ + i) % recent_.size()]) << "\"\n";
+    const std::size_t first = next_recent_ > recent_.size() ? next_recent_ - recent_.size() : 0;
+    for (std::size_t n = first; n < next_recent_; ++n) {
+      out << "  cycle " << n << ": \"" << printable(recent_[n % recent_.size()]) << "\"\n";
     }
     return out.str();
   }
