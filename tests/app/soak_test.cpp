@@ -5,7 +5,6 @@
 // heap must still agree with what the entry asked for.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +32,10 @@
 #include "tests/support/fake_terminal.h"
 #include "tests/support/start_screen.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,6 +48,14 @@ constexpr bool kAddressSanitizer = false;
 #endif
 #else
 constexpr bool kAddressSanitizer = false;
+#endif
+
+// The heap is measured with glibc's own figures, and not under
+// AddressSanitizer, whose allocator keeps freed memory back on purpose.
+#if defined(__GLIBC__)
+constexpr bool kMeasureHeap = !kAddressSanitizer;
+#else
+constexpr bool kMeasureHeap = false;
 #endif
 
 // Fewer cycles under the sanitizers, where every step costs many times more.
@@ -528,6 +539,7 @@ std::string printable(std::string_view line) {
 // happens to hold; filling every such bin to its limit first makes the cache
 // weigh the same at each measurement.
 long heap_in_use() {
+#if defined(__GLIBC__)
   constexpr int kCachedPerSize = 7;
   constexpr std::size_t kLargestCachedRequest = 1032;
   std::array<void* volatile, kCachedPerSize> blocks{};
@@ -536,6 +548,9 @@ long heap_in_use() {
     for (auto& block : blocks) std::free(block);
   }
   return static_cast<long>(mallinfo2().uordblks);
+#else
+  return 0;
+#endif
 }
 
 class Soak {
@@ -570,7 +585,7 @@ class Soak {
         return;
       }
     }
-    if (!kAddressSanitizer) {
+    if (kMeasureHeap) {
       const long growth = heap_in_use() - heap_after_warm_up;
       testing::Test::RecordProperty("heap_growth_bytes", std::to_string(growth));
       EXPECT_LE(growth, kAllowedGrowth) << "heap in use grew by " << growth << " bytes over "
