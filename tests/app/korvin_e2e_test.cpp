@@ -53,10 +53,14 @@ class Korvin : public ::testing::Test {
   std::string text(int row, int col, int length) { return cells(s().screen(), row, col, length); }
   // Types the entry and Enter, and waits until the next entry is awaited.
   void enter(const std::string& entry) {
+    const std::size_t sent_before = s().output().size();
     s().type(entry);
     s().press(e2e::Key::Enter);
-    ASSERT_TRUE(s().wait_until([](const e2e::VirtualTerminal& t) {
-      return cells(t, 20, 41, 25) == std::string(25, ' ');
+    // The field is blank before the entry is taken too, and keys just typed
+    // may not have reached the program when it looks idle: wait for its
+    // answer first.
+    ASSERT_TRUE(s().wait_until([&](const e2e::VirtualTerminal& t) {
+      return s().output().size() > sent_before && cells(t, 20, 41, 25) == std::string(25, ' ');
     }) && s().wait_idle())
         << s().screen().text();
   }
