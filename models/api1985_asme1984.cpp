@@ -55,17 +55,7 @@ struct KeptTerms {
   float sqrtD, B1, P1, P2, P3, E, T1, T2, T3, K1, K2, K3, K4, Ke, Ko, Cd0, L1, L2, F1, F2, S;
 };
 
-struct Cache {
-  bool valid = false;  // until the first accepted call the key matches nothing
-  std::int16_t tap_code = 0;
-  float beta = 0;
-  float diameter = 0;
-  KeptTerms kept{};
-};
-
-Cache cache;
-
-float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+KeptCache<KeptTerms> cache;
 
 BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
@@ -133,8 +123,7 @@ void compute_api1985_asme1984(std::int16_t tap_code, float reynolds, float beta,
     status = STATUS_LOW_REYNOLDS;
     return;
   }
-  const bool cached =
-      cache.valid && tap_code == cache.tap_code && beta == cache.beta && diameter == cache.diameter;
+  const bool cached = cache.matches(tap_code, beta, diameter);
   if (!cached) {
     // Each failing check overwrites the status: the last one wins.
     if (tap_code != 1 && tap_code != 4) status = STATUS_BAD_TAP;

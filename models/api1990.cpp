@@ -39,17 +39,7 @@ struct KeptTerms {
   float L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W;
 };
 
-struct Cache {
-  bool valid = false;  // until the first accepted call the key matches nothing
-  std::int16_t tap_code = 0;
-  float beta = 0;
-  float diameter = 0;
-  KeptTerms kept{};
-};
-
-Cache cache;
-
-float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+KeptCache<KeptTerms> cache;
 
 bool all_finite(const KeptTerms& k) {
   for (float v : {k.L1, k.L2, k.X1, k.X2, k.U, k.M1, k.beta2, k.beta4, k.beta8, k.beta1_1, k.J, k.G,
@@ -103,8 +93,7 @@ void compute_api1990(std::int16_t tap_code, float reynolds, float beta, float di
     status = STATUS_LOW_REYNOLDS;
     return;
   }
-  const bool cached =
-      cache.valid && tap_code == cache.tap_code && beta == cache.beta && diameter == cache.diameter;
+  const bool cached = cache.matches(tap_code, beta, diameter);
   if (!cached) {
     // Each failing check overwrites the status: the last one wins.
     if (tap_code < 1 || tap_code > 3) status = STATUS_BAD_TAP;

@@ -22,6 +22,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 static_assert(std::numeric_limits<long double>::digits == 64,
@@ -115,3 +116,21 @@ float to_single_term(const Term& term) {
 // Returns false (and leaves residual alone) when it cannot be formed: M is 0,
 // or the quotient is not a finite single.
 bool compute_residual(float measured, float cd, float& residual);
+
+// A stored single, replaced by 0 where it is below 0.
+inline float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+
+// The terms an equation keeps from its last call that passed every check,
+// keyed on tap code, beta and D.
+template <typename Terms>
+struct KeptCache {
+  bool valid = false;  // until the first accepted call the key matches nothing
+  std::int16_t tap_code = 0;
+  float beta = 0;
+  float diameter = 0;
+  Terms kept{};
+
+  bool matches(std::int16_t tap, float b, float d) const {
+    return valid && tap == tap_code && b == beta && d == diameter;
+  }
+};
