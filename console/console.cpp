@@ -21,6 +21,10 @@ void console_attach(Terminal& terminal) {
   console().terminal = &terminal;
 }
 
+void console_detach(const Terminal& terminal) {
+  if (console().terminal == &terminal) console().terminal = nullptr;
+}
+
 Screen& console_screen() { return console().screen; }
 Terminal& console_terminal() { return *console().terminal; }
 

@@ -12,6 +12,9 @@
 // Attaches the device and starts the console afresh: a new blank Screen in
 // light grey on black, print area 1 to 24, cursor home.
 void console_attach(Terminal& terminal);
+// Forgets the device if it is the attached one (a device that goes away
+// before the console calls this, so the console never uses it afterwards).
+void console_detach(const Terminal& terminal);
 Screen& console_screen();
 Terminal& console_terminal();
 

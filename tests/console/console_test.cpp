@@ -205,4 +205,24 @@ TEST(ConsoleEnd, EndWithoutClearLeavesTheScreen) {
       "restored: written mixed cursor 20,52 row20 \\[ b=1\\*Break\\* ");
 }
 
+TEST(ConsoleDetach, ATerminalThatGoesAwayIsNotUsedAgain) {
+  EXPECT_EXIT(
+      {
+        {
+          FakeTerminal gone;
+          console_attach(gone);
+        }
+        end_program();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ConsoleDetach, DetachingAnotherTerminalKeepsTheAttachedOne) {
+  FakeTerminal attached;
+  console_attach(attached);
+  { FakeTerminal other; }
+  console_beep();
+  EXPECT_EQ(attached.beeps, 1);
+}
+
 }  // namespace
