@@ -118,17 +118,13 @@ void compute_api1985_asme1984(std::int16_t tap_code, float reynolds, float beta,
   cd_api1985 = 0;
   cd_asme1984 = 0;
   status = STATUS_OK;
-  // Written as "not in range" so that a NaN input is rejected too.
-  if (!(reynolds >= 100.0f)) {
+  if (low_reynolds(reynolds)) {
     status = STATUS_LOW_REYNOLDS;
     return;
   }
   const bool cached = cache.matches(tap_code, beta, diameter);
   if (!cached) {
-    // Each failing check overwrites the status: the last one wins.
-    if (tap_code != 1 && tap_code != 4) status = STATUS_BAD_TAP;
-    if (!(beta >= 0.001f && beta <= 0.999f)) status = STATUS_BETA_RANGE;
-    if (!(diameter >= 0.1f) && tap_code < 3) status = STATUS_SMALL_DIAMETER;
+    status = check_inputs(tap_code == 1 || tap_code == 4, tap_code, beta, diameter);
     if (status > 100) return;
     // The new terms are built beside the cache and kept only if every one is a
     // finite single: a D that drives E beyond the single range (from about

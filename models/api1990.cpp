@@ -88,17 +88,13 @@ void compute_api1990(std::int16_t tap_code, float reynolds, float beta, float di
                      std::int16_t& status) {
   cd = 0;
   status = STATUS_OK;
-  // Written as "not in range" so that a NaN input is rejected too.
-  if (!(reynolds >= 100.0f)) {
+  if (low_reynolds(reynolds)) {
     status = STATUS_LOW_REYNOLDS;
     return;
   }
   const bool cached = cache.matches(tap_code, beta, diameter);
   if (!cached) {
-    // Each failing check overwrites the status: the last one wins.
-    if (tap_code < 1 || tap_code > 3) status = STATUS_BAD_TAP;
-    if (!(beta >= 0.001f && beta <= 0.999f)) status = STATUS_BETA_RANGE;
-    if (!(diameter >= 0.1f) && tap_code < 3) status = STATUS_SMALL_DIAMETER;
+    status = check_inputs(tap_code >= 1 && tap_code <= 3, tap_code, beta, diameter);
     if (status > 100) return;
     // Tap code 3 skips the diameter check, so a zero or negative D can get
     // here and leave the number range; that is refused like any other input,

@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "models/status.h"
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the equations need the 80-bit extended format for long double");
 static_assert(FLT_EVAL_METHOD == 0,
@@ -116,6 +118,21 @@ float to_single_term(const Term& term) {
 // Returns false (and leaves residual alone) when it cannot be formed: M is 0,
 // or the quotient is not a finite single.
 bool compute_residual(float measured, float cd, float& residual);
+
+// R below 100, checked before anything else; written as "not in range" so
+// that a NaN R is rejected too.
+inline bool low_reynolds(float reynolds) { return !(reynolds >= 100.0f); }
+
+// The checks of tap code, beta and D, all made in this order, each failing one
+// overwriting the status, so the last one wins. NaN fails the ranges.
+inline std::int16_t check_inputs(bool tap_accepted, std::int16_t tap_code, float beta,
+                                 float diameter) {
+  std::int16_t status = STATUS_OK;
+  if (!tap_accepted) status = STATUS_BAD_TAP;
+  if (!(beta >= 0.001f && beta <= 0.999f)) status = STATUS_BETA_RANGE;
+  if (!(diameter >= 0.1f) && tap_code < 3) status = STATUS_SMALL_DIAMETER;
+  return status;
+}
 
 // A stored single, replaced by 0 where it is below 0.
 inline float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
