@@ -1,10 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need, when any is
-# missing: with apt-get as root, otherwise it prints the line to run and stops.
+# deps.sh run|test: installs the Debian packages that one set needs, when any
+# is missing: with apt-get as root, otherwise it prints the line to run and
+# stops. "run" is what building and running korvin needs; "test" adds what
+# the tests, benchmarks, fuzz targets and package checks need.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libvterm-dev libgtest-dev
-          libbenchmark-dev clang libclang-rt-14-dev)
+# Building and running.
+run_packages=(
+  g++
+  cmake
+  ninja-build
+  pkg-config
+  libncurses-dev     # ncursesw
+)
+
+# Added by the tests, one package a line.
+test_packages=(
+  libgtest-dev
+  libbenchmark-dev
+  libvterm-dev       # the end-to-end tests render the real terminal output
+  clang
+  libclang-rt-dev    # libFuzzer and the sanitizer runtimes of the default clang
+  dpkg-dev           # dpkg-shlibdeps, for the Depends field of the package
+  file               # cpack finds the executables to strip and scan with it
+  lintian
+  python3-fluids     # reference discharge coefficients
+  librsvg2-bin       # rsvg-convert, to check korvin-table's plots render
+  faketime
+)
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,6 +47,6 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "korvin needs these Debian packages; install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
