@@ -1,0 +1,579 @@
+#include "table/plot.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string_view>
+#include <unordered_set>
+
+namespace {
+
+constexpr double kWidth = 900;
+constexpr double kHeight = 580;
+constexpr const char* kFont = "DejaVu Sans";
+constexpr double kTitleSize = 18;
+constexpr double kTextSize = 13;
+constexpr double kPlotTop = 88;
+constexpr double kPlotRight = kWidth - 30;
+constexpr double kPlotBottom = kHeight - 78;
+constexpr double kYTitleCentre = 22;
+
+// Lightness rises from the first series to the fourth (grey levels about
+// 47, 96, 136 and 188 of 255), so that each stays apart from the others in
+// grey print; the shapes tell them apart too.
+enum class Shape { kCircle, kSquare, kTriangle, kDiamond };
+struct SeriesStyle {
+  PlotColour colour;
+  Shape shape;
+};
+constexpr SeriesStyle kStyles[] = {
+    {{27, 42, 128}, Shape::kCircle},
+    {{192, 57, 43}, Shape::kSquare},
+    {{80, 180, 60}, Shape::kTriangle},
+    {{245, 190, 30}, Shape::kDiamond},
+};
+constexpr std::size_t kStyleCount = sizeof kStyles / sizeof kStyles[0];
+
+// A tick label is a mantissa, optionally times a power of ten drawn with a
+// raised exponent: "0.5", "10" sup "5", "2×10" sup "5".
+struct TickLabel {
+  std::string base;
+  std::string exponent;
+};
+
+struct Tick {
+  double value;
+  bool major;
+  TickLabel label;
+};
+
+struct Axis {
+  double lo = 0, hi = 1;  // in plotted units: log10 of Re on the x axis
+  std::vector<Tick> ticks;
+};
+
+bool finite_point(const PlotPoint& p) {
+  return std::isfinite(p.reynolds) && p.reynolds > 0 && std::isfinite(p.residual_percent);
+}
+
+// Replaces bytes that are not UTF-8, and control characters that XML refuses,
+// by U+FFFD: cairo refuses such text outright, and a file name may hold them.
+std::string clean_text(std::string_view in) {
+  std::string out;
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  std::size_t i = 0, n = in.size();
+  while (i < n) {
+    unsigned c = s[i];
+    std::size_t len = c < 0x80           ? 1
+                      : (c >> 5) == 0x6  ? 2
+                      : (c >> 4) == 0xE  ? 3
+                      : (c >> 3) == 0x1E ? 4
+                                         : 0;
+    bool ok = len != 0 && i + len <= n;
+    std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      ok = (s[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kMinimum[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) &&
+         (cp >= 0x20 || cp == '\t');
+    if (ok) {
+      out.append(in.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string xml_escape(std::string_view in) {
+  std::string out;
+  for (char c : in) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// 1, 2, 2.5 or 5 times a power of ten, giving about target steps over span.
+double nice_step(double span, int target) {
+  double raw = span / target;
+  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  double f = raw / magnitude;
+  double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 2.5 ? 2.5 : f <= 5 ? 5 : 10;
+  return nice * magnitude;
+}
+
+std::string minus_sign(std::string text) {
+  if (!text.empty() && text[0] == '-') text.replace(0, 1, "\xE2\x88\x92");
+  return text;
+}
+
+// Linear ticks over [lo, hi], labelled with as many decimals as the step needs.
+std::vector<Tick> linear_ticks(double lo, double hi) {
+  double step = nice_step(hi - lo, 8);
+  int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  if (std::fabs(step / std::pow(10.0, -decimals) - 2.5) < 1e-9 ||
+      std::fabs(step / std::pow(10.0, -decimals) - 25) < 1e-9)
+    ++decimals;
+  bool wide = std::max(std::fabs(lo), std::fabs(hi)) >= 1e7 || decimals > 6;
+  std::vector<Tick> ticks;
+  for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9 && ticks.size() < 40;
+       ++k) {
+    double v = k == 0 ? 0.0 : k * step;
+    char text[64];
+    if (wide)
+      std::snprintf(text, sizeof text, "%.4g", v);
+    else
+      std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    ticks.push_back({v, true, {minus_sign(text), ""}});
+  }
+  return ticks;
+}
+
+// value = m × 10^e, drawn as "10" sup e when m is 1.
+TickLabel power_label(double value) {
+  int e = static_cast<int>(std::floor(std::log10(value) + 1e-9));
+  double m = value / std::pow(10.0, e);
+  char mantissa[32];
+  std::snprintf(mantissa, sizeof mantissa, "%.3g", m);
+  if (e == 0) return {mantissa, ""};
+  std::string base = std::string_view(mantissa) == "1" ? "10"
+                                                       : std::string(mantissa) +
+                                                             "\xC3\x97"
+                                                             "10";
+  return {base, minus_sign(std::to_string(e))};
+}
+
+// Ticks of the logarithmic Reynolds axis over [lo, hi] in decades: powers of
+// ten with unlabelled minor ticks for a wide range, also 2 and 5 times them
+// labelled for a range of a decade or two, and plain steps when narrower.
+std::vector<Tick> log_ticks(double lo, double hi) {
+  double span = hi - lo;
+  std::vector<Tick> ticks;
+  if (span < 0.8) {
+    double a = std::pow(10.0, lo), b = std::pow(10.0, hi);
+    double step = nice_step(b - a, 5);
+    for (double k = std::ceil(a / step - 1e-9); k * step <= b * (1 + 1e-12) && ticks.size() < 40;
+         ++k)
+      ticks.push_back({std::log10(k * step), true, power_label(k * step)});
+    return ticks;
+  }
+  int decade_step = std::max(1, static_cast<int>(std::ceil(span / 8)));
+  bool label_125 = span <= 2.2;
+  for (int e = static_cast<int>(std::floor(lo)); e <= static_cast<int>(std::ceil(hi)); ++e) {
+    for (int m = 1; m <= 9; ++m) {
+      if (decade_step > 1 && m > 1) break;
+      double v = e + std::log10(static_cast<double>(m));
+      if (v < lo - 1e-9 || v > hi + 1e-9) continue;
+      bool major = m == 1 ? e % decade_step == 0 : label_125 && (m == 2 || m == 5);
+      TickLabel label;
+      if (major) label = power_label(m * std::pow(10.0, e));
+      ticks.push_back({v, major, label});
+    }
+  }
+  return ticks;
+}
+
+struct Frame {
+  double left, top = kPlotTop, right = kPlotRight, bottom = kPlotBottom;
+  Axis x, y;
+  double px(double log_re) const { return left + (log_re - x.lo) / (x.hi - x.lo) * (right - left); }
+  double py(double r) const { return bottom - (r - y.lo) / (y.hi - y.lo) * (bottom - top); }
+};
+
+void data_ranges(const std::vector<PlotSeries>& series, Axis& x, Axis& y) {
+  double x_min = INFINITY, x_max = -INFINITY, y_min = 0, y_max = 0;
+  for (const auto& s : series)
+    for (const auto& p : s.points)
+      if (finite_point(p)) {
+        double lx = std::log10(p.reynolds);
+        x_min = std::min(x_min, lx);
+        x_max = std::max(x_max, lx);
+        y_min = std::min(y_min, p.residual_percent);
+        y_max = std::max(y_max, p.residual_percent);
+      }
+  if (!(x_min <= x_max)) {
+    x_min = 4;
+    x_max = 7;
+  }
+  double x_pad = x_max - x_min < 1e-9 ? 0.5 : std::max(0.03 * (x_max - x_min), 0.01);
+  x.lo = x_min - x_pad;
+  x.hi = x_max + x_pad;
+  // Halves keep the span finite however large the residuals are.
+  double half_span = y_max / 2 - y_min / 2;
+  if (half_span == 0) {
+    y_min = -1;
+    y_max = 1;
+  } else if (!std::isfinite(2 * half_span * 1.1)) {
+    y_min = -1e307;
+    y_max = 1e307;
+  } else {
+    y_min -= 0.06 * 2 * half_span;
+    y_max += 0.06 * 2 * half_span;
+  }
+  y.lo = y_min;
+  y.hi = y_max;
+  x.ticks = log_ticks(x.lo, x.hi);
+  y.ticks = linear_ticks(y.lo, y.hi);
+}
+
+void set_font(cairo_t* cr, double size) {
+  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+double text_width(cairo_t* cr, const std::string& text) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  return e.x_advance;
+}
+
+constexpr double kExponentScale = 0.72;
+
+double label_width(cairo_t* cr, const TickLabel& label) {
+  double w = text_width(cr, label.base);
+  if (!label.exponent.empty()) {
+    cairo_save(cr);
+    cairo_set_font_size(cr, kTextSize * kExponentScale);
+    w += 1 + text_width(cr, label.exponent);
+    cairo_restore(cr);
+  }
+  return w;
+}
+
+// Draws label with its left end at x and its baseline at y.
+void show_label(cairo_t* cr, const TickLabel& label, double x, double y) {
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, label.base.c_str());
+  if (label.exponent.empty()) return;
+  double base_width = text_width(cr, label.base);
+  cairo_save(cr);
+  cairo_set_font_size(cr, kTextSize * kExponentScale);
+  cairo_move_to(cr, x + base_width + 1, y - kTextSize * 0.45);
+  cairo_show_text(cr, label.exponent.c_str());
+  cairo_restore(cr);
+}
+
+void show_centred(cairo_t* cr, const std::string& text, double cx, double baseline) {
+  cairo_move_to(cr, cx - text_width(cr, text) / 2, baseline);
+  cairo_show_text(cr, text.c_str());
+}
+
+// Coordinates on a quarter-pixel grid: no visible change, and much shorter
+// numbers in the SVG.
+double snap(double v) { return std::round(v * 4) / 4; }
+
+void marker_path(cairo_t* cr, Shape shape, double cx, double cy, double r) {
+  auto to = [&](double dx, double dy, bool first) {
+    if (first)
+      cairo_move_to(cr, snap(cx + dx), snap(cy + dy));
+    else
+      cairo_line_to(cr, snap(cx + dx), snap(cy + dy));
+  };
+  switch (shape) {
+    case Shape::kCircle:
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, snap(cx), snap(cy), r, 0, 2 * M_PI);
+      break;
+    case Shape::kSquare: {
+      double h = r * 0.85;
+      to(-h, -h, true), to(h, -h, false), to(h, h, false), to(-h, h, false);
+      break;
+    }
+    case Shape::kTriangle: {
+      double h = r * 1.15;
+      to(0, -h, true), to(h * 0.87, h * 0.5, false), to(-h * 0.87, h * 0.5, false);
+      break;
+    }
+    case Shape::kDiamond: {
+      double h = r * 1.2;
+      to(0, -h, true), to(h * 0.8, 0, false), to(0, h, false), to(-h * 0.8, 0, false);
+      break;
+    }
+  }
+  cairo_close_path(cr);
+}
+
+const SeriesStyle& style_of(std::size_t index) { return kStyles[index % kStyleCount]; }
+
+// All markers of a series are one path, filled once: one SVG element per
+// series instead of one per point.
+void draw_markers(cairo_t* cr, const Frame& f, const PlotSeries& s, const SeriesStyle& style,
+                  double radius, double opacity) {
+  std::unordered_set<std::uint64_t> drawn;
+  drawn.reserve(std::min<std::size_t>(s.points.size(), 1 << 20));
+  cairo_new_path(cr);
+  for (const auto& p : s.points) {
+    if (!finite_point(p)) continue;
+    double x = f.px(std::log10(p.reynolds)), y = f.py(p.residual_percent);
+    if (!(x >= f.left - 1 && x <= f.right + 1 && y >= f.top - 1 && y <= f.bottom + 1)) continue;
+    auto cell = (static_cast<std::uint64_t>(std::lround(x)) << 32) |
+                static_cast<std::uint32_t>(std::lround(y));
+    if (!drawn.insert(cell).second) continue;
+    marker_path(cr, style.shape, x, y, radius);
+  }
+  cairo_set_source_rgba(cr, style.colour.r / 255.0, style.colour.g / 255.0, style.colour.b / 255.0,
+                        opacity);
+  cairo_fill(cr);
+}
+
+// Many points get smaller and fainter markers, so that where they crowd the
+// density shows and the series drawn last does not hide the others.
+double marker_radius(std::size_t points) { return points <= 1000 ? 4 : points <= 20000 ? 3 : 2; }
+double marker_opacity(std::size_t points) {
+  return points <= 1000 ? 0.85 : points <= 20000 ? 0.6 : 0.4;
+}
+
+void draw_axes(cairo_t* cr, const Frame& f) {
+  cairo_set_line_width(cr, 1);
+  cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
+  for (const auto& t : f.y.ticks) {
+    double y = std::round(f.py(t.value)) + 0.5;
+    cairo_move_to(cr, f.left, y);
+    cairo_line_to(cr, f.right, y);
+  }
+  for (const auto& t : f.x.ticks) {
+    if (!t.major) continue;
+    double x = std::round(f.px(t.value)) + 0.5;
+    cairo_move_to(cr, x, f.top);
+    cairo_line_to(cr, x, f.bottom);
+  }
+  cairo_stroke(cr);
+
+  cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+  cairo_set_line_width(cr, 1.5);
+  double zero = f.py(0);
+  cairo_move_to(cr, f.left, zero);
+  cairo_line_to(cr, f.right, zero);
+  cairo_stroke(cr);
+
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, std::round(f.left) + 0.5, std::round(f.top) + 0.5,
+                  std::round(f.right) - std::round(f.left),
+                  std::round(f.bottom) - std::round(f.top));
+  for (const auto& t : f.x.ticks) {
+    double x = std::round(f.px(t.value)) + 0.5;
+    cairo_move_to(cr, x, std::round(f.bottom) + 0.5);
+    cairo_line_to(cr, x, std::round(f.bottom) + 0.5 + (t.major ? 6 : 3));
+  }
+  for (const auto& t : f.y.ticks) {
+    double y = std::round(f.py(t.value)) + 0.5;
+    cairo_move_to(cr, std::round(f.left) + 0.5, y);
+    cairo_line_to(cr, std::round(f.left) + 0.5 - 6, y);
+  }
+  cairo_stroke(cr);
+
+  set_font(cr, kTextSize);
+  for (const auto& t : f.x.ticks)
+    if (t.major)
+      show_label(cr, t.label, f.px(t.value) - label_width(cr, t.label) / 2, f.bottom + 24);
+  for (const auto& t : f.y.ticks)
+    show_label(cr, t.label, f.left - 10 - label_width(cr, t.label),
+               f.py(t.value) + kTextSize * 0.36);
+
+  show_centred(cr, "Pipe Reynolds number", (f.left + f.right) / 2, kHeight - 22);
+  cairo_save(cr);
+  cairo_translate(cr, kYTitleCentre, (f.top + f.bottom) / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  show_centred(cr, "Residual (%)", 0, kTextSize * 0.36);
+  cairo_restore(cr);
+}
+
+// The legend is one row between the title and the plot, centred, so that it
+// never hides a point.
+void draw_legend(cairo_t* cr, const std::vector<std::string>& labels) {
+  constexpr double kMarkerRadius = 5, kGap = 8, kSpacing = 30, kBaseline = 66;
+  set_font(cr, kTextSize);
+  double total = 0;
+  for (const auto& l : labels) total += 2 * kMarkerRadius + kGap + text_width(cr, l) + kSpacing;
+  total -= kSpacing;
+  double scale = total > kWidth - 20 ? (kWidth - 20) / total : 1;
+  cairo_save(cr);
+  cairo_translate(cr, kWidth / 2 - total * scale / 2, kBaseline);
+  cairo_scale(cr, scale, scale);
+  double x = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto& style = style_of(i);
+    cairo_new_path(cr);
+    marker_path(cr, style.shape, x + kMarkerRadius, -kTextSize * 0.36, kMarkerRadius);
+    cairo_set_source_rgb(cr, style.colour.r / 255.0, style.colour.g / 255.0,
+                         style.colour.b / 255.0);
+    cairo_fill(cr);
+    x += 2 * kMarkerRadius + kGap;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, x, 0);
+    cairo_show_text(cr, labels[i].c_str());
+    x += text_width(cr, labels[i]) + kSpacing;
+  }
+  cairo_restore(cr);
+}
+
+// The title shrinks to fit the width rather than run off the picture.
+void draw_title(cairo_t* cr, const std::string& title) {
+  set_font(cr, kTitleSize);
+  double w = text_width(cr, title);
+  if (w > kWidth - 20) cairo_set_font_size(cr, kTitleSize * (kWidth - 20) / w);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  show_centred(cr, title, kWidth / 2, 32);
+}
+
+void draw(cairo_t* cr, const std::string& title, const std::vector<std::string>& labels,
+          const std::vector<PlotSeries>& series) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+
+  Frame f;
+  data_ranges(series, f.x, f.y);
+  set_font(cr, kTextSize);
+  double widest = 0;
+  for (const auto& t : f.y.ticks) widest = std::max(widest, label_width(cr, t.label));
+  f.left = std::min(kYTitleCentre + kTextSize + 14 + widest, kWidth / 2);
+
+  draw_axes(cr, f);
+  std::size_t total = 0;
+  for (const auto& s : series) total += s.points.size();
+  double radius = marker_radius(total);
+  cairo_save(cr);
+  cairo_rectangle(cr, f.left - 2 * radius, f.top - 2 * radius, f.right - f.left + 4 * radius,
+                  f.bottom - f.top + 4 * radius);
+  cairo_clip(cr);
+  for (std::size_t i = 0; i < series.size(); ++i)
+    draw_markers(cr, f, series[i], style_of(i), radius, marker_opacity(total));
+  cairo_restore(cr);
+  draw_legend(cr, labels);
+  draw_title(cr, title);
+}
+
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+}
+
+// Screen readers and text search find the words in <title> and <desc>: the
+// drawn text is glyph outlines.
+void insert_description(std::string& svg, const std::string& title,
+                        const std::vector<std::string>& labels) {
+  auto open = svg.find("<svg");
+  if (open == std::string::npos) return;
+  auto end = svg.find('>', open);
+  if (end == std::string::npos) return;
+  std::string desc = "Residual (%) against Pipe Reynolds number (logarithmic axis). Legend:";
+  for (std::size_t i = 0; i < labels.size(); ++i) desc += (i ? ", " : " ") + labels[i];
+  desc += ".";
+  svg.insert(end + 1,
+             "\n<title>" + xml_escape(title) + "</title>\n<desc>" + xml_escape(desc) + "</desc>");
+}
+
+bool write_all(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A new file beside path, created with the usual permissions (0666 less the
+// umask), so that the rename leaves what a plain write would have left.
+int create_temporary(const std::string& path, std::string& temporary) {
+  std::random_device seed;
+  std::mt19937_64 random(seed() ^ static_cast<std::uint64_t>(::getpid()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    temporary = path + suffix;
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+PlotColour plot_series_colour(std::size_t index) { return style_of(index).colour; }
+
+bool render_residual_plot(const std::string& title, const std::vector<PlotSeries>& series,
+                          std::string& svg, std::string& error) {
+  std::string clean_title = clean_text(title);
+  std::vector<std::string> labels;
+  for (const auto& s : series) labels.push_back(clean_text(s.label));
+
+  svg.clear();
+  cairo_surface_t* surface =
+      cairo_svg_surface_create_for_stream(append_to_string, &svg, kWidth, kHeight);
+  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+  cairo_t* cr = cairo_create(surface);
+  draw(cr, clean_title, labels, series);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = std::string("cannot draw the plot: ") + cairo_status_to_string(status);
+    return false;
+  }
+  insert_description(svg, clean_title, labels);
+  return true;
+}
+
+bool write_residual_plot(const std::string& path, const std::string& title,
+                         const std::vector<PlotSeries>& series, std::string& error) {
+  std::string svg;
+  if (!render_residual_plot(title, series, svg, error)) return false;
+  std::string temporary;
+  int fd = create_temporary(path, temporary);
+  bool ok = fd >= 0 && write_all(fd, svg);
+  int saved = errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    if (fd >= 0) ::unlink(temporary.c_str());
+    error = "cannot write " + path + ": " + std::strerror(saved);
+  }
+  return ok;
+}
