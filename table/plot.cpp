@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string_view>
 #include <unordered_set>
@@ -137,7 +138,7 @@ std::string minus_sign(std::string text) {
 
 // Linear ticks over [lo, hi], labelled with as many decimals as the step needs.
 std::vector<Tick> linear_ticks(double lo, double hi) {
-  double step = nice_step(hi - lo, 8);
+  double step = nice_step(hi / 2 - lo / 2, 4);
   int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
   if (std::fabs(step / std::pow(10.0, -decimals) - 2.5) < 1e-9 ||
       std::fabs(step / std::pow(10.0, -decimals) - 25) < 1e-9)
@@ -193,6 +194,8 @@ std::vector<Tick> log_ticks(double lo, double hi) {
       double v = e + std::log10(static_cast<double>(m));
       if (v < lo - 1e-9 || v > hi + 1e-9) continue;
       bool major = m == 1 ? e % decade_step == 0 : label_125 && (m == 2 || m == 5);
+      // Over very many decades a minor tick at each one would be a comb.
+      if (!major && span > 60) continue;
       TickLabel label;
       if (major) label = power_label(m * std::pow(10.0, e));
       ticks.push_back({v, major, label});
@@ -205,7 +208,9 @@ struct Frame {
   double left, top = kPlotTop, right = kPlotRight, bottom = kPlotBottom;
   Axis x, y;
   double px(double log_re) const { return left + (log_re - x.lo) / (x.hi - x.lo) * (right - left); }
-  double py(double r) const { return bottom - (r - y.lo) / (y.hi - y.lo) * (bottom - top); }
+  double py(double r) const {
+    return bottom - (r / 2 - y.lo / 2) / (y.hi / 2 - y.lo / 2) * (bottom - top);
+  }
 };
 
 void data_ranges(const std::vector<PlotSeries>& series, Axis& x, Axis& y) {
@@ -226,17 +231,16 @@ void data_ranges(const std::vector<PlotSeries>& series, Axis& x, Axis& y) {
   double x_pad = x_max - x_min < 1e-9 ? 0.5 : std::max(0.03 * (x_max - x_min), 0.01);
   x.lo = x_min - x_pad;
   x.hi = x_max + x_pad;
-  // Halves keep the span finite however large the residuals are.
+  // Spans are taken in halves throughout the y axis, so that residuals near
+  // the largest double still give a finite one.
   double half_span = y_max / 2 - y_min / 2;
   if (half_span == 0) {
     y_min = -1;
     y_max = 1;
-  } else if (!std::isfinite(2 * half_span * 1.1)) {
-    y_min = -1e307;
-    y_max = 1e307;
   } else {
-    y_min -= 0.06 * 2 * half_span;
-    y_max += 0.06 * 2 * half_span;
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    y_min = std::max(y_min - 0.12 * half_span, -kLargest);
+    y_max = std::min(y_max + 0.12 * half_span, kLargest);
   }
   y.lo = y_min;
   y.hi = y_max;
