@@ -3,6 +3,7 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -533,6 +534,11 @@ int create_temporary(const std::string& path, std::string& temporary) {
 }  // namespace
 
 PlotColour plot_series_colour(std::size_t index) { return style_of(index).colour; }
+
+void release_plot_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
 bool render_residual_plot(const std::string& title, const std::vector<PlotSeries>& series,
                           std::string& svg, std::string& error) {

@@ -42,6 +42,11 @@ PlotColour plot_series_colour(std::size_t index);
 bool write_residual_plot(const std::string& path, const std::string& title,
                          const std::vector<PlotSeries>& series, std::string& error);
 
+// Frees the font caches that cairo and fontconfig keep for the life of the
+// process. Call it once before exit, after the last plot and with no other
+// cairo object alive, so that a leak checker sees a clean exit.
+void release_plot_fonts();
+
 // The SVG text that write_residual_plot writes; false and error set if cairo
 // fails.
 bool render_residual_plot(const std::string& title, const std::vector<PlotSeries>& series,

@@ -421,4 +421,11 @@ TEST(PlotSize, ManyPointsStayUsable) {
   }
 }
 
+// cairo and fontconfig keep their font caches until told to let them go.
+class ReleaseFonts : public ::testing::Environment {
+ public:
+  void TearDown() override { release_plot_fonts(); }
+};
+const auto* const kReleaseFonts = ::testing::AddGlobalTestEnvironment(new ReleaseFonts);
+
 }  // namespace
