@@ -185,11 +185,18 @@ TEST_F(PlotTest, EverySeriesShowsItsColourInThePlotAndTheLegend) {
   Image image = write_and_render("Residuals of calibration.csv", realistic_series());
   ASSERT_EQ(image.width, 900);
   ASSERT_EQ(image.height, 580);
+  double previous_legend_x = 0;
   for (std::size_t s = 0; s < kLabels.size(); ++s) {
     SCOPED_TRACE(kLabels[s]);
     PlotColour c = plot_series_colour(s);
     EXPECT_GT(colour_pixels(image, c, {0, kPlotAreaTop, 900, 580}).size(), 500u);
-    EXPECT_GT(colour_pixels(image, c, {0, kLegendTop, 900, kLegendBottom}).size(), 20u);
+    auto legend = colour_pixels(image, c, {0, kLegendTop, 900, kLegendBottom});
+    ASSERT_GT(legend.size(), 20u);
+    double legend_x = 0;
+    for (auto [x, y] : legend) legend_x += x;
+    legend_x /= legend.size();
+    EXPECT_GT(legend_x, previous_legend_x + 60) << "legend entries in the order of the series";
+    previous_legend_x = legend_x;
   }
 }
 
