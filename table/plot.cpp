@@ -291,21 +291,36 @@ void show_centred(cairo_t* cr, const std::string& text, double cx, double baseli
   cairo_show_text(cr, text.c_str());
 }
 
-// Coordinates on a quarter-pixel grid: no visible change, and much shorter
-// numbers in the SVG.
-double snap(double v) { return std::round(v * 4) / 4; }
+// How markers are drawn for a number of points in all. Many points get
+// smaller and fainter markers, so that where they crowd the density shows and
+// the series drawn last does not hide the others. Marker coordinates lie on a
+// grid of 1/grid pixels: no visible change, and much shorter numbers in the
+// SVG; for large sets whole pixels, so that every marker of a series that
+// falls on the same pixel would be drawn identically and is drawn once.
+struct MarkerStyle {
+  double radius, opacity, grid;
+};
+MarkerStyle marker_style(std::size_t points) {
+  if (points <= 1000) return {4, 0.85, 4};
+  if (points <= 20000) return {3, 0.6, 4};
+  return {2, 0.4, 1};
+}
 
-void marker_path(cairo_t* cr, Shape shape, double cx, double cy, double r) {
+double snap(double v, double grid) { return std::round(v * grid) / grid; }
+
+void marker_path(cairo_t* cr, Shape shape, double cx, double cy, double r, double grid) {
+  cx = snap(cx, grid);
+  cy = snap(cy, grid);
   auto to = [&](double dx, double dy, bool first) {
     if (first)
-      cairo_move_to(cr, snap(cx + dx), snap(cy + dy));
+      cairo_move_to(cr, cx + snap(dx, grid), cy + snap(dy, grid));
     else
-      cairo_line_to(cr, snap(cx + dx), snap(cy + dy));
+      cairo_line_to(cr, cx + snap(dx, grid), cy + snap(dy, grid));
   };
   switch (shape) {
     case Shape::kCircle:
       cairo_new_sub_path(cr);
-      cairo_arc(cr, snap(cx), snap(cy), r, 0, 2 * M_PI);
+      cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
       break;
     case Shape::kSquare: {
       double h = r * 0.85;
@@ -331,7 +346,7 @@ const SeriesStyle& style_of(std::size_t index) { return kStyles[index % kStyleCo
 // All markers of a series are one path, filled once: one SVG element per
 // series instead of one per point.
 void draw_markers(cairo_t* cr, const Frame& f, const PlotSeries& s, const SeriesStyle& style,
-                  double radius, double opacity) {
+                  const MarkerStyle& marker) {
   std::unordered_set<std::uint64_t> drawn;
   drawn.reserve(std::min<std::size_t>(s.points.size(), 1 << 20));
   cairo_new_path(cr);
@@ -342,18 +357,21 @@ void draw_markers(cairo_t* cr, const Frame& f, const PlotSeries& s, const Series
     auto cell = (static_cast<std::uint64_t>(std::lround(x)) << 32) |
                 static_cast<std::uint32_t>(std::lround(y));
     if (!drawn.insert(cell).second) continue;
-    marker_path(cr, style.shape, x, y, radius);
+    marker_path(cr, style.shape, x, y, marker.radius, marker.grid);
   }
   cairo_set_source_rgba(cr, style.colour.r / 255.0, style.colour.g / 255.0, style.colour.b / 255.0,
-                        opacity);
+                        marker.opacity);
   cairo_fill(cr);
 }
 
-// Many points get smaller and fainter markers, so that where they crowd the
-// density shows and the series drawn last does not hide the others.
-double marker_radius(std::size_t points) { return points <= 1000 ? 4 : points <= 20000 ? 3 : 2; }
-double marker_opacity(std::size_t points) {
-  return points <= 1000 ? 0.85 : points <= 20000 ? 0.6 : 0.4;
+// Over the markers, so that a dense cloud does not hide it.
+void draw_zero_line(cairo_t* cr, const Frame& f) {
+  cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+  cairo_set_line_width(cr, 1.5);
+  double zero = f.py(0);
+  cairo_move_to(cr, f.left, zero);
+  cairo_line_to(cr, f.right, zero);
+  cairo_stroke(cr);
 }
 
 void draw_axes(cairo_t* cr, const Frame& f) {
@@ -370,13 +388,6 @@ void draw_axes(cairo_t* cr, const Frame& f) {
     cairo_move_to(cr, x, f.top);
     cairo_line_to(cr, x, f.bottom);
   }
-  cairo_stroke(cr);
-
-  cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
-  cairo_set_line_width(cr, 1.5);
-  double zero = f.py(0);
-  cairo_move_to(cr, f.left, zero);
-  cairo_line_to(cr, f.right, zero);
   cairo_stroke(cr);
 
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -428,7 +439,7 @@ void draw_legend(cairo_t* cr, const std::vector<std::string>& labels) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const auto& style = style_of(i);
     cairo_new_path(cr);
-    marker_path(cr, style.shape, x + kMarkerRadius, -kTextSize * 0.36, kMarkerRadius);
+    marker_path(cr, style.shape, x + kMarkerRadius, -kTextSize * 0.36, kMarkerRadius, 4);
     cairo_set_source_rgb(cr, style.colour.r / 255.0, style.colour.g / 255.0,
                          style.colour.b / 255.0);
     cairo_fill(cr);
@@ -465,14 +476,16 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<std::string>&
   draw_axes(cr, f);
   std::size_t total = 0;
   for (const auto& s : series) total += s.points.size();
-  double radius = marker_radius(total);
+  MarkerStyle marker = marker_style(total);
+  double radius = marker.radius;
   cairo_save(cr);
   cairo_rectangle(cr, f.left - 2 * radius, f.top - 2 * radius, f.right - f.left + 4 * radius,
                   f.bottom - f.top + 4 * radius);
   cairo_clip(cr);
   for (std::size_t i = 0; i < series.size(); ++i)
-    draw_markers(cr, f, series[i], style_of(i), radius, marker_opacity(total));
+    draw_markers(cr, f, series[i], style_of(i), marker);
   cairo_restore(cr);
+  draw_zero_line(cr, f);
   draw_legend(cr, labels);
   draw_title(cr, title);
 }
