@@ -247,6 +247,45 @@ TEST_F(PlotTest, ReynoldsAxisIsLogarithmicAndResidualsRiseUpwards) {
   EXPECT_NEAR(left.second, right.second, 1);
 }
 
+// The zero line crosses the whole plot where a residual of 0 would lie, found
+// from the markers of two points on either side of it or beyond it.
+TEST_F(PlotTest, ZeroLineLiesWhereAResidualOfZeroWould) {
+  require_renderer();
+  struct Case {
+    double left, right;
+    const char* why;
+  };
+  const Case cases[] = {
+      {-1, 1, "zero between the points"},
+      {1, 3, "all residuals positive"},
+      {-3, -1, "all residuals negative"},
+      {0, 2, "a point on the line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto series = labelled_series();
+    series[0].points = {{1e4, c.left}, {1e7, c.right}};
+    Image image = write_and_render("Zero", series);
+    auto pixels = colour_pixels(image, plot_series_colour(0), {0, kPlotAreaTop, 900, 580});
+    ASSERT_FALSE(pixels.empty());
+    double left_y = 0, right_y = 0;
+    int left_n = 0, right_n = 0;
+    for (auto [x, y] : pixels) (x < 450 ? left_y : right_y) += y, ++(x < 450 ? left_n : right_n);
+    ASSERT_TRUE(left_n > 0 && right_n > 0);
+    left_y /= left_n, right_y /= right_n;
+    double expected = left_y + (0 - c.left) * (right_y - left_y) / (c.right - c.left);
+    // Rows dark across the plot: the frame's top and bottom and the zero line.
+    std::vector<int> lines;
+    for (int y = kPlotAreaTop; y < 540; ++y)
+      if (dark_pixels(image, {0, y, 900, y + 1}) > 600) lines.push_back(y);
+    ASSERT_GE(lines.size(), 3u);
+    bool found = false;
+    for (int y : lines)
+      if (y != lines.front() && y != lines.back()) found = found || std::fabs(y - expected) < 2;
+    EXPECT_TRUE(found) << "no zero line near row " << expected;
+  }
+}
+
 // The text is drawn as glyph outlines, so its words are not in the drawing:
 // the SVG names them in <title> and <desc>, and the picture must show ink
 // where the title and the legend labels are drawn, and none without them.
