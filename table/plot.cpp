@@ -173,35 +173,35 @@ TickLabel power_label(double value) {
   return {base, minus_sign(std::to_string(e))};
 }
 
-// Ticks of the logarithmic Reynolds axis over [lo, hi] in decades: powers of
-// ten with unlabelled minor ticks for a wide range, also 2 and 5 times them
-// labelled for a range of a decade or two, and plain steps when narrower.
-std::vector<Tick> log_ticks(double lo, double hi) {
-  double span = hi - lo;
+// Ticks of the logarithmic Reynolds axis over [lo, hi] in decades: labelled
+// ones at m × 10^e for the mantissas m in labelled (one bit each, 1 to 9),
+// powers of ten only every decade_step decades; unlabelled minor ones at the
+// other integers, or at the other decades when there are more than a
+// few; none over very many decades, where they would be a comb.
+std::vector<Tick> log_ticks(double lo, double hi, unsigned labelled, int decade_step) {
   std::vector<Tick> ticks;
-  if (span < 0.8) {
-    double a = std::pow(10.0, lo), b = std::pow(10.0, hi);
-    double step = nice_step(b - a, 5);
-    for (double k = std::ceil(a / step - 1e-9); k * step <= b * (1 + 1e-12) && ticks.size() < 40;
-         ++k)
-      ticks.push_back({std::log10(k * step), true, power_label(k * step)});
-    return ticks;
-  }
-  int decade_step = std::max(1, static_cast<int>(std::ceil(span / 8)));
-  bool label_125 = span <= 2.2;
   for (int e = static_cast<int>(std::floor(lo)); e <= static_cast<int>(std::ceil(hi)); ++e) {
     for (int m = 1; m <= 9; ++m) {
       if (decade_step > 1 && m > 1) break;
       double v = e + std::log10(static_cast<double>(m));
       if (v < lo - 1e-9 || v > hi + 1e-9) continue;
-      bool major = m == 1 ? e % decade_step == 0 : label_125 && (m == 2 || m == 5);
-      // Over very many decades a minor tick at each one would be a comb.
-      if (!major && span > 60) continue;
+      bool major = (labelled >> m & 1) && (m > 1 || e % decade_step == 0);
+      if (!major && hi - lo > 60) continue;
       TickLabel label;
       if (major) label = power_label(m * std::pow(10.0, e));
       ticks.push_back({v, major, label});
     }
   }
+  return ticks;
+}
+
+// Ticks in plain steps, about target of them, for a range under a decade.
+std::vector<Tick> narrow_log_ticks(double lo, double hi, int target) {
+  std::vector<Tick> ticks;
+  double a = std::pow(10.0, lo), b = std::pow(10.0, hi);
+  double step = nice_step(b - a, target);
+  for (double k = std::ceil(a / step - 1e-9); k * step <= b * (1 + 1e-12) && ticks.size() < 40; ++k)
+    ticks.push_back({std::log10(k * step), true, power_label(k * step)});
   return ticks;
 }
 
@@ -245,7 +245,6 @@ void data_ranges(const std::vector<PlotSeries>& series, Axis& x, Axis& y) {
   }
   y.lo = y_min;
   y.hi = y_max;
-  x.ticks = log_ticks(x.lo, x.hi);
   y.ticks = linear_ticks(y.lo, y.hi);
 }
 
@@ -461,6 +460,52 @@ void draw_title(cairo_t* cr, const std::string& title) {
   show_centred(cr, title, kWidth / 2, 32);
 }
 
+// Labelled ticks that keep this gap between their labels.
+constexpr double kLabelGap = 14;
+constexpr std::size_t kMostLabels = 8;
+
+bool labels_fit(cairo_t* cr, const Frame& f, const std::vector<Tick>& ticks) {
+  double previous_end = -INFINITY;
+  std::size_t count = 0;
+  for (const auto& t : ticks) {
+    if (!t.major) continue;
+    double w = label_width(cr, t.label), x = f.px(t.value) - w / 2;
+    if (x < previous_end + kLabelGap || x < 2 || x + w > kWidth - 2 || ++count > kMostLabels)
+      return false;
+    previous_end = x + w;
+  }
+  return count >= 2 || ticks.size() <= 1;
+}
+
+// The densest labelling of the Reynolds axis whose labels do not crowd nor
+// run off the picture: 1, 2, 3 and 5 times the powers of ten over a range of
+// under two and a half decades, the powers of ten over a longer one, only every second,
+// fifth, ... of them over very many decades.
+std::vector<Tick> reynolds_ticks(cairo_t* cr, const Frame& f) {
+  set_font(cr, kTextSize);
+  double lo = f.x.lo, hi = f.x.hi;
+  std::vector<Tick> ticks;
+  if (hi - lo < 0.8) {
+    for (int target : {6, 4, 3, 2}) {
+      ticks = narrow_log_ticks(lo, hi, target);
+      if (labels_fit(cr, f, ticks)) break;
+    }
+    return ticks;
+  }
+  constexpr unsigned kMantissas[] = {1u << 1 | 1u << 2 | 1u << 3 | 1u << 5,
+                                     1u << 1 | 1u << 2 | 1u << 5, 1u << 1 | 1u << 3};
+  if (hi - lo < 2.5)
+    for (unsigned m : kMantissas) {
+      ticks = log_ticks(lo, hi, m, 1);
+      if (labels_fit(cr, f, ticks)) return ticks;
+    }
+  for (int step : {1, 2, 3, 5, 10, 20, 25, 50, 100, 200, 250}) {
+    ticks = log_ticks(lo, hi, 1u << 1, step);
+    if (labels_fit(cr, f, ticks)) return ticks;
+  }
+  return ticks;
+}
+
 void draw(cairo_t* cr, const std::string& title, const std::vector<std::string>& labels,
           const std::vector<PlotSeries>& series) {
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -473,6 +518,7 @@ void draw(cairo_t* cr, const std::string& title, const std::vector<std::string>&
   for (const auto& t : f.y.ticks) widest = std::max(widest, label_width(cr, t.label));
   f.left = std::min(kYTitleCentre + kTextSize + 14 + widest, kWidth / 2);
 
+  f.x.ticks = reynolds_ticks(cr, f);
   draw_axes(cr, f);
   std::size_t total = 0;
   for (const auto& s : series) total += s.points.size();
