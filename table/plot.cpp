@@ -479,8 +479,8 @@ bool labels_fit(cairo_t* cr, const Frame& f, const std::vector<Tick>& ticks) {
 
 // The densest labelling of the Reynolds axis whose labels do not crowd nor
 // run off the picture: 1, 2, 3 and 5 times the powers of ten over a range of
-// under two and a half decades, the powers of ten over a longer one, only every second,
-// fifth, ... of them over very many decades.
+// under two and a half decades, the powers of ten over a longer one, only
+// every second, fifth, ... of them over very many decades.
 std::vector<Tick> reynolds_ticks(cairo_t* cr, const Frame& f) {
   set_font(cr, kTextSize);
   double lo = f.x.lo, hi = f.x.hi;

@@ -286,6 +286,50 @@ TEST_F(PlotTest, ZeroLineLiesWhereAResidualOfZeroWould) {
   }
 }
 
+// The labels of the Reynolds axis, over any range, stand apart: the ink of
+// the row of labels falls into groups no wider than one label, two at least,
+// none touching the picture's edge.
+TEST_F(PlotTest, ReynoldsTickLabelsDoNotCrowd) {
+  require_renderer();
+  struct Case {
+    double lo, hi;
+    const char* why;
+  };
+  const Case cases[] = {
+      {4, 7, "three decades"},         {4, 6, "two decades"},
+      {4, 5.8, "under two decades"},   {3.5, 4.3, "under a decade"},
+      {5, 5.15, "a few percent"},      {5, 5.00001, "a few parts in a million"},
+      {3, 9.3, "six decades"},         {2, 30, "many decades"},
+      {-300, 300, "the double range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto series = labelled_series();
+    for (int i = 0; i <= 10; ++i)
+      series[0].points.push_back({std::pow(10.0, c.lo + (c.hi - c.lo) * i / 10), 0.2 * i});
+    Image image = write_and_render("Labels", series);
+    std::vector<int> ink(image.width, 0);
+    for (int x = 0; x < image.width; ++x) ink[x] = dark_pixels(image, {x, 511, x + 1, 534});
+    std::vector<std::pair<int, int>> groups;
+    int blank = 1000;
+    for (int x = 0; x < image.width; ++x) {
+      if (ink[x] == 0) {
+        ++blank;
+        continue;
+      }
+      if (blank >= 8)
+        groups.push_back({x, x});
+      else
+        groups.back().second = x;
+      blank = 0;
+    }
+    ASSERT_GE(groups.size(), 2u);
+    EXPECT_GT(groups.front().first, 0);
+    EXPECT_LT(groups.back().second, image.width - 1);
+    for (auto [from, to] : groups) EXPECT_LT(to - from, 80) << "labels run together at " << from;
+  }
+}
+
 // The text is drawn as glyph outlines, so its words are not in the drawing:
 // the SVG names them in <title> and <desc>, and the picture must show ink
 // where the title and the legend labels are drawn, and none without them.
