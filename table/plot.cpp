@@ -2,20 +2,19 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string_view>
 #include <unordered_set>
+
+#include "table/plot_ticks.h"
+#include "table/replace_file.h"
 
 namespace {
 
@@ -44,19 +43,6 @@ constexpr SeriesStyle kStyles[] = {
     {{245, 190, 30}, Shape::kDiamond},
 };
 constexpr std::size_t kStyleCount = sizeof kStyles / sizeof kStyles[0];
-
-// A tick label is a mantissa, optionally times a power of ten drawn with a
-// raised exponent: "0.5", "10" sup "5", "2×10" sup "5".
-struct TickLabel {
-  std::string base;
-  std::string exponent;
-};
-
-struct Tick {
-  double value;
-  bool major;
-  TickLabel label;
-};
 
 struct Axis {
   double lo = 0, hi = 1;  // in plotted units: log10 of Re on the x axis
@@ -121,88 +107,6 @@ std::string xml_escape(std::string_view in) {
     }
   }
   return out;
-}
-
-// 1, 2, 2.5 or 5 times a power of ten, giving about target steps over span.
-double nice_step(double span, int target) {
-  double raw = span / target;
-  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  double f = raw / magnitude;
-  double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 2.5 ? 2.5 : f <= 5 ? 5 : 10;
-  return nice * magnitude;
-}
-
-std::string minus_sign(std::string text) {
-  if (!text.empty() && text[0] == '-') text.replace(0, 1, "\xE2\x88\x92");
-  return text;
-}
-
-// Linear ticks over [lo, hi], labelled with as many decimals as the step needs.
-std::vector<Tick> linear_ticks(double lo, double hi) {
-  double step = nice_step(hi / 2 - lo / 2, 4);
-  int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-  if (std::fabs(step / std::pow(10.0, -decimals) - 2.5) < 1e-9 ||
-      std::fabs(step / std::pow(10.0, -decimals) - 25) < 1e-9)
-    ++decimals;
-  bool wide = std::max(std::fabs(lo), std::fabs(hi)) >= 1e7 || decimals > 6;
-  std::vector<Tick> ticks;
-  for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9 && ticks.size() < 40;
-       ++k) {
-    double v = k == 0 ? 0.0 : k * step;
-    char text[64];
-    if (wide)
-      std::snprintf(text, sizeof text, "%.4g", v);
-    else
-      std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    ticks.push_back({v, true, {minus_sign(text), ""}});
-  }
-  return ticks;
-}
-
-// value = m × 10^e, drawn as "10" sup e when m is 1.
-TickLabel power_label(double value) {
-  int e = static_cast<int>(std::floor(std::log10(value) + 1e-9));
-  double m = value / std::pow(10.0, e);
-  char mantissa[32];
-  std::snprintf(mantissa, sizeof mantissa, "%.3g", m);
-  if (e == 0) return {mantissa, ""};
-  std::string base = std::string_view(mantissa) == "1" ? "10"
-                                                       : std::string(mantissa) +
-                                                             "\xC3\x97"
-                                                             "10";
-  return {base, minus_sign(std::to_string(e))};
-}
-
-// Ticks of the logarithmic Reynolds axis over [lo, hi] in decades: labelled
-// ones at m × 10^e for the mantissas m in labelled (one bit each, 1 to 9),
-// powers of ten only every decade_step decades; unlabelled minor ones at the
-// other integers, or at the other decades when there are more than a
-// few; none over very many decades, where they would be a comb.
-std::vector<Tick> log_ticks(double lo, double hi, unsigned labelled, int decade_step) {
-  std::vector<Tick> ticks;
-  for (int e = static_cast<int>(std::floor(lo)); e <= static_cast<int>(std::ceil(hi)); ++e) {
-    for (int m = 1; m <= 9; ++m) {
-      if (decade_step > 1 && m > 1) break;
-      double v = e + std::log10(static_cast<double>(m));
-      if (v < lo - 1e-9 || v > hi + 1e-9) continue;
-      bool major = (labelled >> m & 1) && (m > 1 || e % decade_step == 0);
-      if (!major && hi - lo > 60) continue;
-      TickLabel label;
-      if (major) label = power_label(m * std::pow(10.0, e));
-      ticks.push_back({v, major, label});
-    }
-  }
-  return ticks;
-}
-
-// Ticks in plain steps, about target of them, for a range under a decade.
-std::vector<Tick> narrow_log_ticks(double lo, double hi, int target) {
-  std::vector<Tick> ticks;
-  double a = std::pow(10.0, lo), b = std::pow(10.0, hi);
-  double step = nice_step(b - a, target);
-  for (double k = std::ceil(a / step - 1e-9); k * step <= b * (1 + 1e-12) && ticks.size() < 40; ++k)
-    ticks.push_back({std::log10(k * step), true, power_label(k * step)});
-  return ticks;
 }
 
 struct Frame {
@@ -560,36 +464,6 @@ void insert_description(std::string& svg, const std::string& title,
              "\n<title>" + xml_escape(title) + "</title>\n<desc>" + xml_escape(desc) + "</desc>");
 }
 
-bool write_all(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A new file beside path, created with the usual permissions (0666 less the
-// umask), so that the rename leaves what a plain write would have left.
-int create_temporary(const std::string& path, std::string& temporary) {
-  std::random_device seed;
-  std::mt19937_64 random(seed() ^ static_cast<std::uint64_t>(::getpid()));
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    temporary = path + suffix;
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
 }  // namespace
 
 PlotColour plot_series_colour(std::size_t index) { return style_of(index).colour; }
@@ -627,22 +501,5 @@ bool render_residual_plot(const std::string& title, const std::vector<PlotSeries
 bool write_residual_plot(const std::string& path, const std::string& title,
                          const std::vector<PlotSeries>& series, std::string& error) {
   std::string svg;
-  if (!render_residual_plot(title, series, svg, error)) return false;
-  std::string temporary;
-  int fd = create_temporary(path, temporary);
-  bool ok = fd >= 0 && write_all(fd, svg);
-  int saved = errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    if (fd >= 0) ::unlink(temporary.c_str());
-    error = "cannot write " + path + ": " + std::strerror(saved);
-  }
-  return ok;
+  return render_residual_plot(title, series, svg, error) && replace_file(path, svg, error);
 }
