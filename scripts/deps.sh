@@ -12,6 +12,8 @@ run_packages=(
   ninja-build
   pkg-config
   libncurses-dev     # ncursesw
+  libcairo2-dev      # korvin-table draws its residual plot with cairo
+  fonts-dejavu-core  # the plot's lettering
 )
 
 # Added by the tests, one package a line.

@@ -1,11 +1,19 @@
 # Configures the sources in WORK as scripts/run.sh does, with the test-only
 # packages hidden: GoogleTest and Google Benchmark disabled for find_package,
-# and pkg-config searching a directory that holds ncursesw alone (no libvterm).
+# and pkg-config searching a copy of the system's .pc files less libvterm's.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/pkgconfig)
-execute_process(COMMAND pkg-config --variable=pcfiledir ncursesw OUTPUT_VARIABLE pcdir
+execute_process(COMMAND pkg-config --variable=pc_path pkg-config OUTPUT_VARIABLE pc_path
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-file(COPY ${pcdir}/ncursesw.pc DESTINATION ${WORK}/pkgconfig)
+string(REPLACE ":" ";" pc_dirs "${pc_path}")
+foreach(dir IN LISTS pc_dirs)
+  file(GLOB pc_files ${dir}/*.pc)
+  foreach(pc IN LISTS pc_files)
+    if(NOT pc MATCHES "/vterm[^/]*\\.pc$")
+      file(COPY ${pc} DESTINATION ${WORK}/pkgconfig)
+    endif()
+  endforeach()
+endforeach()
 set(env ${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${WORK}/pkgconfig --unset=PKG_CONFIG_PATH)
 
 # Without this the check below would prove nothing.
