@@ -156,7 +156,8 @@ TEST_F(TableCli, UnknownOptionAndTwoFiles) {
 TEST_F(TableCli, HelpAndVersion) {
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvin-table [--summary] [FILE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: korvin-table [--summary] [--format csv|tsv|jsonl] [FILE]\n", 0),
+            0u);
   const Result version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("korvin-table ", 0), 0u);
