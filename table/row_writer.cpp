@@ -113,38 +113,29 @@ bool is_number(const Cell& cell) {
   }
 }
 
-// The text of a numeric cell, the same in every format (valid JSON numbers).
-void put_number(const Cell& cell, std::string& out) {
-  char buf[32];
-  char* end = buf;
+// The longest text of a number: a double such as "-2.2250738585072014e-308".
+constexpr std::size_t kMaxNumberLength = 32;
+
+// The text of a numeric cell at p, the same in every format (valid JSON
+// numbers); returns its end.
+char* put_number(const Cell& cell, char* p) {
   switch (cell.kind) {
     case CellKind::kSingle:
-      end = cell.digits != 0
-                ? put_shortest_decimal(buf, std::signbit(cell.single), cell.digits, cell.exponent)
-                : put_shortest(buf, cell.single);
-      break;
+      return cell.digits != 0
+                 ? put_shortest_decimal(p, std::signbit(cell.single), cell.digits, cell.exponent)
+                 : put_shortest(p, cell.single);
     case CellKind::kDouble:
-      end = std::to_chars(buf, buf + sizeof buf, cell.real).ptr;
-      break;
+      return std::to_chars(p, p + kMaxNumberLength, cell.real).ptr;
     case CellKind::kCode:
-      end = std::to_chars(buf, buf + sizeof buf, cell.code).ptr;
-      break;
+      return std::to_chars(p, p + kMaxNumberLength, cell.code).ptr;
     default:
-      break;
+      return p;
   }
-  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
-void put_delimited(const Cell& cell, OutputFormat format, std::string& out) {
-  if (is_number(cell)) {
-    put_number(cell, out);
-  } else if (cell.kind == CellKind::kText) {
-    if (format == OutputFormat::kCsv) {
-      put_csv_text(cell.text, out);
-    } else {
-      put_tsv_text(cell.text, out);
-    }
-  }
+void put_number(const Cell& cell, std::string& out) {
+  char buf[kMaxNumberLength];
+  out.append(buf, static_cast<std::size_t>(put_number(cell, buf) - buf));
 }
 
 }  // namespace
@@ -172,7 +163,11 @@ void write_header_line(OutputFormat format, const std::vector<std::string>& name
   const char separator = format == OutputFormat::kCsv ? ',' : '\t';
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += separator;
-    put_delimited(text_cell(names[i]), format, out);
+    if (format == OutputFormat::kCsv) {
+      put_csv_text(names[i], out);
+    } else {
+      put_tsv_text(names[i], out);
+    }
   }
   out += '\n';
 }
@@ -196,10 +191,29 @@ void write_record(OutputFormat format, const std::vector<std::string>& names, co
     out += "}\n";
     return;
   }
+  // Numbers, most of every row, are laid out in a buffer on the stack and
+  // appended in one piece; texts are rare and appended where they stand.
   const char separator = format == OutputFormat::kCsv ? ',' : '\t';
+  char buf[512];
+  char* p = buf;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += separator;
-    put_delimited(cells[i], format, out);
+    if (p + kMaxNumberLength + 2 > buf + sizeof buf) {
+      out.append(buf, static_cast<std::size_t>(p - buf));
+      p = buf;
+    }
+    if (i > 0) *p++ = separator;
+    if (is_number(cells[i])) {
+      p = put_number(cells[i], p);
+    } else if (cells[i].kind == CellKind::kText) {
+      out.append(buf, static_cast<std::size_t>(p - buf));
+      p = buf;
+      if (format == OutputFormat::kCsv) {
+        put_csv_text(cells[i].text, out);
+      } else {
+        put_tsv_text(cells[i].text, out);
+      }
+    }
   }
-  out += '\n';
+  *p++ = '\n';
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }

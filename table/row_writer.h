@@ -32,26 +32,38 @@ struct Cell {
   std::string_view text;
 };
 
+// Set a cell in place (in a row, the way that costs least), or make one.
+inline void set_single(Cell& c, bool present, float v) {
+  c.kind = present ? CellKind::kSingle : CellKind::kEmpty;
+  c.single = v;
+  c.digits = 0;
+}
+
+inline void set_code(Cell& c, long long code) {
+  c.kind = CellKind::kCode;
+  c.code = code;
+}
+
+inline void set_text(Cell& c, std::string_view text) {
+  c.kind = CellKind::kText;
+  c.text = text;
+}
+
 inline Cell single_cell(bool present, float v) {
   Cell c;
-  if (present) {
-    c.kind = CellKind::kSingle;
-    c.single = v;
-  }
+  set_single(c, present, v);
   return c;
 }
 
 inline Cell code_cell(long long code) {
   Cell c;
-  c.kind = CellKind::kCode;
-  c.code = code;
+  set_code(c, code);
   return c;
 }
 
 inline Cell text_cell(std::string_view text) {
   Cell c;
-  c.kind = CellKind::kText;
-  c.text = text;
+  set_text(c, text);
   return c;
 }
 

@@ -232,23 +232,21 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const TableLay
     const std::size_t column = layout.column[f];
     if (column == kNoColumn || column >= count) continue;
     const std::string_view field = fields[column];
+    const NumberRead read = read_number_text(field, values[f], decimals[f]);
+    if (read == NumberRead::kOk) {
+      if (f == kMeasuredField) has_measured = true;
+      continue;
+    }
     const std::string name = kInputFieldNames[f];
     if (is_missing_value(field)) {
       if (f == kMeasuredField) continue;
       error = field.empty() ? name + " is empty" : name + " is missing (" + quoted(field) + ")";
-      return LineKind::kBad;
+    } else if (read == NumberRead::kNotNumber) {
+      error = name + " " + quoted(field) + " is not a number";
+    } else {
+      error = name + " " + quoted(field) + " is beyond single precision";
     }
-    switch (read_number_text(field, values[f], decimals[f])) {
-      case NumberRead::kOk:
-        break;
-      case NumberRead::kNotNumber:
-        error = name + " " + quoted(field) + " is not a number";
-        return LineKind::kBad;
-      case NumberRead::kBeyondSingle:
-        error = name + " " + quoted(field) + " is beyond single precision";
-        return LineKind::kBad;
-    }
-    if (f == kMeasuredField) has_measured = true;
+    return LineKind::kBad;
   }
   row.beta = values[kBetaField];
   row.diameter = values[kDiameterField];
@@ -263,43 +261,40 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const TableLay
   return LineKind::kData;
 }
 
-Cell input_cell(const TableRow& row, InputField f, bool present, float v) {
-  Cell c = single_cell(present, v);
-  c.digits = row.decimal[f].digits;
-  c.exponent = row.decimal[f].exponent;
-  return c;
+void input_cell(const TableRow& row, InputField f, bool present, float v, Cell& cell) {
+  set_single(cell, present, v);
+  cell.digits = row.decimal[f].digits;
+  cell.exponent = row.decimal[f].exponent;
 }
 
 template <int e>
-Cell cd_cell(const TableRow&, const RowResult& r) {
-  return single_cell(r.has_cd[e], r.cd[e]);
+void cd_cell(const TableRow&, const RowResult& r, Cell& cell) {
+  set_single(cell, r.has_cd[e], r.cd[e]);
 }
 
 template <int e>
-Cell residual_cell(const TableRow&, const RowResult& r) {
-  return single_cell(r.has_residual[e], r.residual[e]);
+void residual_cell(const TableRow&, const RowResult& r, Cell& cell) {
+  set_single(cell, r.has_residual[e], r.residual[e]);
 }
 
-// The computed columns of a row, in their order; carried columns follow.
+// The computed columns of a row, in their order; carried columns follow. Each
+// fills its cell in place: a cell returned by value costs more than the rest
+// of the writing.
 struct OutputColumn {
   const char* name;
-  Cell (*cell)(const TableRow& row, const RowResult& result);
+  void (*fill)(const TableRow& row, const RowResult& result, Cell& cell);
 };
 
 constexpr OutputColumn kRowColumns[] = {
-    {"beta", [](const TableRow& row,
-                const RowResult&) { return input_cell(row, kBetaField, true, row.beta); }},
-    {"diameter",
-     [](const TableRow& row, const RowResult&) {
-       return input_cell(row, kDiameterField, true, row.diameter);
-     }},
-    {"reynolds",
-     [](const TableRow& row, const RowResult&) {
-       return input_cell(row, kReynoldsField, true, row.reynolds);
-     }},
+    {"beta", [](const TableRow& row, const RowResult&,
+                Cell& cell) { input_cell(row, kBetaField, true, row.beta, cell); }},
+    {"diameter", [](const TableRow& row, const RowResult&,
+                    Cell& cell) { input_cell(row, kDiameterField, true, row.diameter, cell); }},
+    {"reynolds", [](const TableRow& row, const RowResult&,
+                    Cell& cell) { input_cell(row, kReynoldsField, true, row.reynolds, cell); }},
     {"measured",
-     [](const TableRow& row, const RowResult&) {
-       return input_cell(row, kMeasuredField, row.has_measured, row.measured);
+     [](const TableRow& row, const RowResult&, Cell& cell) {
+       input_cell(row, kMeasuredField, row.has_measured, row.measured, cell);
      }},
     {"cd_api1990", cd_cell<kApi1990>},
     {"cd_api1985", cd_cell<kApi1985>},
@@ -308,9 +303,9 @@ constexpr OutputColumn kRowColumns[] = {
     {"residual_api1985", residual_cell<kApi1985>},
     {"residual_asme1984", residual_cell<kAsme1984>},
     {"status_api1990",
-     [](const TableRow&, const RowResult& r) { return code_cell(r.status_api1990); }},
-    {"status_api1985_asme1984",
-     [](const TableRow&, const RowResult& r) { return code_cell(r.status_api1985_asme1984); }},
+     [](const TableRow&, const RowResult& r, Cell& cell) { set_code(cell, r.status_api1990); }},
+    {"status_api1985_asme1984", [](const TableRow&, const RowResult& r,
+                                   Cell& cell) { set_code(cell, r.status_api1985_asme1984); }},
 };
 
 constexpr std::size_t kRowColumnCount = std::size(kRowColumns);
@@ -498,11 +493,11 @@ std::vector<std::string> output_names(const TableLayout& layout) {
 void row_cells(const TableLayout& layout, const TableRow& row, const RowResult& result,
                const FieldList& fields, std::vector<Cell>& cells) {
   cells.resize(kRowColumnCount + layout.carried.size());
-  for (std::size_t i = 0; i < kRowColumnCount; ++i) cells[i] = kRowColumns[i].cell(row, result);
+  for (std::size_t i = 0; i < kRowColumnCount; ++i) kRowColumns[i].fill(row, result, cells[i]);
   for (std::size_t i = 0; i < layout.carried.size(); ++i) {
     const std::size_t column = layout.carried[i];
-    cells[kRowColumnCount + i] =
-        text_cell(column < fields.fields.size() ? fields.fields[column] : std::string_view());
+    set_text(cells[kRowColumnCount + i],
+             column < fields.fields.size() ? fields.fields[column] : std::string_view());
   }
 }
 
