@@ -415,6 +415,67 @@ TEST(Stream, AnyChunkingGivesTheSameOutput) {
   }
 }
 
+// Past the start of the input that is held for its check, chunks reach the
+// line cutter as they come: a CRLF split between two of them is one line end,
+// and LF, CRLF and a lone CR each count one line.
+TEST(Stream, LineEndsAcrossChunks) {
+  std::string input = "beta,diameter,reynolds,measured\r\n";
+  for (int i = 0; i < 600; ++i) input += "# pad\r\n";  // lines 2 to 601
+  input +=
+      "0.35,4.00001,200000\r\n"
+      "bad1\r"
+      "0.6,0.5,10000,0.64\n"
+      "bad2\r\n"
+      "\r"
+      "bad3";
+  ASSERT_GT(input.size(), 4200u);
+  const std::string rows =
+      std::string(kTableHeader) +
+      "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n"
+      "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,3.0775928,0,0\n";
+  const std::string messages =
+      "korvin-table: line 603: expected 4 fields, as the header names, found 1\n"
+      "korvin-table: line 605: expected 4 fields, as the header names, found 1\n"
+      "korvin-table: line 607: expected 4 fields, as the header names, found 1\n";
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                            std::size_t{64}, std::size_t{4096}, input.size()}) {
+    SCOPED_TRACE(chunk);
+    const Output o = run_in_chunks(input, chunk);
+    EXPECT_EQ(o.out, rows);
+    EXPECT_EQ(o.err, messages);
+  }
+  // Every cut that falls between the CR and the LF of a line end.
+  for (std::size_t at = input.find("\r\n", 4096); at != std::string::npos;
+       at = input.find("\r\n", at + 1)) {
+    SCOPED_TRACE(at);
+    TableRun run;
+    Output o;
+    table_begin(run, o.out);
+    table_feed(run, std::string_view(input).substr(0, at + 1), o.out, o.err);
+    table_feed(run, std::string_view(input).substr(at + 1), o.out, o.err);
+    table_end(run, o.out, o.err);
+    EXPECT_EQ(o.out, rows);
+    EXPECT_EQ(o.err, messages);
+  }
+}
+
+// Refused as a whole, whatever the chunks: one message, no row, even when the
+// rows would come in the first chunk.
+TEST(Stream, RefusedInputWritesNothing) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("0.35,4,2e5\n")) utf16 += std::string{c, '\0'};
+  for (const std::string& input :
+       {utf16, std::string("0.35,4,2e5\n0.5,2,1e4\n\xE9\n"),
+        std::string("0.35,4,2e5\n") + std::string(5000, '\0'), std::string("id,beta\n0.35\n")}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, input.size()}) {
+      SCOPED_TRACE(chunk);
+      const Output o = run_in_chunks(input, chunk);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+  }
+}
+
 // The pipeline writes the fields it read from their own digits; the text
 // must be what write_row gives from the singles alone.
 TEST(Stream, FieldsWrittenFromTheirDigitsAsFromTheirSingles) {
