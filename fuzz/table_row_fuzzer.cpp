@@ -261,10 +261,12 @@ struct Output {
 
 // The whole text through the pipeline, in chunks of the given lengths
 // (cycled; 0: all at once).
+// A short check of the start lets chunks of small texts reach the line cutter.
 Output run_table(std::string_view text, bool summary, const std::vector<std::size_t>& chunks,
-                 bool* stopped = nullptr) {
+                 bool* stopped = nullptr, std::size_t check_length = kInputCheckLength) {
   TableRun run;
   run.summary = summary;
+  run.input_check_length = check_length;
   Output o;
   table_begin(run, o.out);
   for (std::size_t i = 0; !text.empty(); ++i) {
@@ -284,6 +286,12 @@ void check_pipeline(std::string_view text) {
   const Output pieces = run_table(text, false, {1, 2, 3, 5, 8, 13});
   FUZZ_CHECK(whole.out == pieces.out && whole.err == pieces.err,
              "chunks give another result than the whole text");
+  bool short_stopped = false;
+  const Output short_whole = run_table(text, false, {}, &short_stopped, 8);
+  const Output short_pieces = run_table(text, false, {1, 2, 3, 5, 8, 13}, nullptr, 8);
+  FUZZ_CHECK(short_whole.out == short_pieces.out && short_whole.err == short_pieces.err,
+             "chunks past a short start give another result than the whole text");
+  FUZZ_CHECK(!short_stopped || short_whole.out.empty(), "a refused text has output");
   for (const std::string_view message : split(whole.err, '\n')) {
     if (message.empty()) continue;
     FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line " ||

@@ -10,7 +10,6 @@
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 #include "models/numeric.h"
-#include "table/input_check.h"
 #include "table/shortest_float.h"
 
 namespace {
@@ -542,10 +541,11 @@ void table_begin(TableRun& run, std::string&) {
 void table_feed(TableRun& run, std::string_view chunk, std::string& out, std::string& err) {
   if (run.stopped) return;
   if (!run.input_checked) {
-    const std::size_t take = std::min(chunk.size(), kInputCheckLength - run.input_start.size());
+    const std::size_t take =
+        std::min(chunk.size(), run.input_check_length - run.input_start.size());
     run.input_start.append(chunk.substr(0, take));
     chunk.remove_prefix(take);
-    if (run.input_start.size() < kInputCheckLength) return;
+    if (run.input_start.size() < run.input_check_length) return;
     check_start(run, false, out, err);
   }
   if (!run.stopped) feed_lines(run, chunk, out, err);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "table/fields.h"
+#include "table/input_check.h"
 #include "table/layout.h"
 #include "table/row_writer.h"
 
@@ -129,7 +130,8 @@ struct TableRun {
   bool any_rejected = false;
   bool stopped = false;  // the input was refused as a whole: nothing more is read
   bool input_checked = false;
-  std::string input_start;  // held until it can be checked
+  std::size_t input_check_length = kInputCheckLength;  // shorter only to test the seam
+  std::string input_start;                             // held until it can be checked
   bool line_too_long = false;
   bool after_cr = false;  // the last chunk ended with CR: a LF next ends no other line
   std::string partial_line;
