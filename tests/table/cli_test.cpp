@@ -252,6 +252,28 @@ TEST_F(TableCli, FilesAsOtherToolsWriteThem) {
   }
 }
 
+// A quoted line break is refused where the quote opens; the line after it is
+// read on its own, as every line is.
+TEST_F(TableCli, QuotedLineBreakIsRefused) {
+  const Result r =
+      run({}, "beta,diameter,reynolds,note\n0.35,4,2e5,\"two\nlines\"\n0.6,0.5,1e4,ok\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "korvin-table: line 2: field 4 opens a quote that does not close on its line (a line "
+            "break inside quotes is not accepted)\n"
+            "korvin-table: line 3: expected 4 fields, as the header names, found 1\n");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << "the header and the last row";
+}
+
+// diameter_mm in the header: 101.6 mm gives exactly the Cds of 4 in.
+TEST_F(TableCli, DiameterInMillimetres) {
+  const Result inches = run({}, "0.35,4,200000,0.6\n");
+  const Result mm = run({}, "Beta,Diameter_mm,Reynolds,Measured\n0.35,101.6,200000,0.6\n");
+  EXPECT_EQ(mm.status, 0);
+  EXPECT_EQ(mm.err, "");
+  EXPECT_EQ(mm.out, inches.out);
+}
+
 TEST_F(TableCli, MistypedFirstRowIsReportedWithItsLine) {
   const Result r = run({fixture("mistyped_first_row.csv")});
   EXPECT_EQ(r.status, 1);
