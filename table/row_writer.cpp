@@ -54,9 +54,23 @@ void put_tsv_text(std::string_view text, std::string& out) {
   }
 }
 
+bool is_plain_json(std::string_view text) {
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 void put_json_string(std::string_view text, std::string& out) {
   constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  // Names and ids are nearly always plain ASCII: taken whole.
+  if (is_plain_json(text)) {
+    out += text;
+    out += '"';
+    return;
+  }
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
