@@ -453,7 +453,7 @@ TEST_F(TableCli, FailedWriteStopsAtOnce) {
   EXPECT_EQ(small.err, "korvin-table: cannot write the output: No space left on device\n");
 }
 
-// The lines of the given kind of example: the sh blocks of the README's
+// The commands of the examples: the sh blocks of the README's
 // korvin-table section, the EXAMPLES of the manual page.
 std::vector<std::string> readme_examples() {
   const std::string readme = read_file(KORVIN_SOURCE_DIR "/README.md");
