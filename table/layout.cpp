@@ -2,27 +2,31 @@
 
 namespace {
 
+// A diameter name that says its unit overrides the unit the user chose; a
+// plain one keeps it.
+enum class Unit { kAsChosen, kInches, kMillimetres };
+
 struct Alias {
   std::string_view name;  // lower case
   InputField field;
-  bool millimetres;
+  Unit unit;
 };
 
 constexpr Alias kAliases[] = {
-    {"beta", kBetaField, false},
-    {"b", kBetaField, false},
-    {"diameter", kDiameterField, false},
-    {"d", kDiameterField, false},
-    {"diameter_in", kDiameterField, false},
-    {"diameter_mm", kDiameterField, true},
-    {"reynolds", kReynoldsField, false},
-    {"re", kReynoldsField, false},
-    {"re_d", kReynoldsField, false},
-    {"r", kReynoldsField, false},
-    {"measured", kMeasuredField, false},
-    {"m", kMeasuredField, false},
-    {"cd", kMeasuredField, false},
-    {"measured_cd", kMeasuredField, false},
+    {"beta", kBetaField, Unit::kAsChosen},
+    {"b", kBetaField, Unit::kAsChosen},
+    {"diameter", kDiameterField, Unit::kAsChosen},
+    {"d", kDiameterField, Unit::kAsChosen},
+    {"diameter_in", kDiameterField, Unit::kInches},
+    {"diameter_mm", kDiameterField, Unit::kMillimetres},
+    {"reynolds", kReynoldsField, Unit::kAsChosen},
+    {"re", kReynoldsField, Unit::kAsChosen},
+    {"re_d", kReynoldsField, Unit::kAsChosen},
+    {"r", kReynoldsField, Unit::kAsChosen},
+    {"measured", kMeasuredField, Unit::kAsChosen},
+    {"m", kMeasuredField, Unit::kAsChosen},
+    {"cd", kMeasuredField, Unit::kAsChosen},
+    {"measured_cd", kMeasuredField, Unit::kAsChosen},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -56,6 +60,7 @@ bool read_header(const std::vector<std::string_view>& names, TableLayout& layout
                  std::string& error) {
   TableLayout mapped;
   mapped.format = layout.format;
+  mapped.diameter_mm = layout.diameter_mm;
   mapped.header = true;
   mapped.field_count = names.size();
   for (std::size_t& c : mapped.column) c = kNoColumn;
@@ -74,7 +79,7 @@ bool read_header(const std::vector<std::string_view>& names, TableLayout& layout
       return false;
     }
     column = i;
-    if (alias->field == kDiameterField) mapped.diameter_mm = alias->millimetres;
+    if (alias->unit != Unit::kAsChosen) mapped.diameter_mm = alias->unit == Unit::kMillimetres;
   }
   std::string missing;
   for (const InputField f : {kBetaField, kDiameterField, kReynoldsField}) {

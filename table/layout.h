@@ -33,7 +33,9 @@ struct TableLayout {
   OutputFormat format = OutputFormat::kCsv;
 };
 
-// Sets the columns of layout from the fields of a header line; false, with
+// Sets the columns of layout from the fields of a header line, keeping its
+// format and its unit of the diameter unless the header names the unit
+// (diameter_in, diameter_mm); false, with
 // error saying what is wrong, when it lacks beta, diameter or reynolds or
 // names one of them twice.
 bool read_header(const std::vector<std::string_view>& names, TableLayout& layout,

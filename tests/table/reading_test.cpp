@@ -154,6 +154,30 @@ TEST(ReadHeader, NamesInAnyOrderAndCase) {
   }
 }
 
+// The unit the user chose holds unless the header names one.
+TEST(ReadHeader, UnitOfTheDiameter) {
+  struct Case {
+    std::string_view diameter;
+    bool chosen_mm;
+    bool mm;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"diameter", false, false, "inches by default"},
+      {"D", true, true, "a plain name keeps millimetres chosen"},
+      {"diameter_mm", false, true, "the header says millimetres"},
+      {"Diameter_In", true, false, "the header says inches"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableLayout layout;
+    layout.diameter_mm = c.chosen_mm;
+    std::string error;
+    ASSERT_TRUE(read_header({"beta", c.diameter, "reynolds"}, layout, error)) << error;
+    EXPECT_EQ(layout.diameter_mm, c.mm);
+  }
+}
+
 TEST(ReadHeader, RefusesWhatCannotBeMapped) {
   struct Case {
     std::vector<std::string_view> names;
