@@ -34,9 +34,9 @@ struct TableLayout {
 };
 
 // Sets the columns of layout from the fields of a header line, keeping its
-// format and its unit of the diameter unless the header names the unit
-// (diameter_in, diameter_mm); false, with
-// error saying what is wrong, when it lacks beta, diameter or reynolds or
-// names one of them twice.
+// format, and its unit of the diameter unless the header names the unit
+// (diameter_in, diameter_mm). False, with error saying what is wrong and the
+// layout left alone, when it lacks beta, diameter or reynolds or names one of
+// them twice.
 bool read_header(const std::vector<std::string_view>& names, TableLayout& layout,
                  std::string& error);
