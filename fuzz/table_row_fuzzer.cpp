@@ -4,9 +4,9 @@
 // library's strtof reads from its field, and evaluates to finite Cds and
 // residuals wherever the equations give them; its output row reads back to
 // the same values. The fields of any line, written as CSV, split back into
-// the same fields. Whole texts fed in small chunks give exactly what they give
-// in one, every message is a printable line, and a text refused as a whole
-// has no output.
+// the same fields, and as JSON Lines read back strictly to the same texts.
+// Whole texts fed in small chunks give exactly what they give in one, every
+// message is a printable line, and a text refused as a whole has no output.
 
 #include <cctype>
 #include <cerrno>
@@ -21,6 +21,7 @@
 
 #include "fuzz/check.h"
 #include "table/table.h"
+#include "table/utf8.h"
 
 namespace {
 
@@ -199,6 +200,81 @@ void check_csv_round_trip(const FieldList& fields) {
   FUZZ_CHECK(back.fields == fields.fields, "a written record splits otherwise");
 }
 
+// Reads one JSON string at s[i] (at its opening quote) strictly: escapes
+// of RFC 8259 only, no raw control character, valid UTF-8. Gives its value
+// with \u escapes below U+0080 decoded (the writer uses no others).
+std::string read_json_string(std::string_view s, std::size_t& i) {
+  FUZZ_CHECK(i < s.size() && s[i] == '"', "a JSON string without its quote");
+  std::string value;
+  for (++i;;) {
+    FUZZ_CHECK(i < s.size(), "a JSON string that does not close");
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    FUZZ_CHECK(c >= 0x20, "a raw control byte %d in a JSON string", c);
+    if (c == '"') {
+      ++i;
+      return value;
+    }
+    if (c == '\\') {
+      FUZZ_CHECK(i + 1 < s.size(), "an escape at the end");
+      const char e = s[i + 1];
+      const std::string_view simple = "\"\\/bfnrt";
+      const std::string_view meant = "\"\\/\b\f\n\r\t";
+      if (e == 'u') {
+        FUZZ_CHECK(i + 6 <= s.size(), "a short \\u escape");
+        const unsigned code =
+            static_cast<unsigned>(std::stoul(std::string(s.substr(i + 2, 4)), nullptr, 16));
+        FUZZ_CHECK(code < 0x80, "a \\u escape the writer does not use");
+        value += static_cast<char>(code);
+        i += 6;
+      } else {
+        FUZZ_CHECK(simple.find(e) != std::string_view::npos, "the escape \\%c", e);
+        value += meant[simple.find(e)];
+        i += 2;
+      }
+      continue;
+    }
+    const Utf8Sequence seq = utf8_sequence(s.substr(i));
+    FUZZ_CHECK(seq.length > 0, "a byte that is no UTF-8 in JSON");
+    value += s.substr(i, seq.length);
+    i += seq.length;
+  }
+}
+
+// The fields of a line as one JSON Lines record of texts: an object whose
+// values, read strictly, are the fields, a byte that is no UTF-8 as U+FFFD.
+void check_json_record(const FieldList& fields) {
+  std::vector<std::string> names;
+  std::vector<Cell> cells;
+  for (std::size_t i = 0; i < fields.fields.size(); ++i) {
+    names.push_back("f" + std::to_string(i));
+    cells.push_back(text_cell(fields.fields[i]));
+  }
+  std::string out;
+  write_record(OutputFormat::kJsonLines, names, cells.data(), out);
+  FUZZ_CHECK(out.size() >= 3 && out.front() == '{' && out.substr(out.size() - 2) == "}\n",
+             "a JSON record is no object on one line");
+  std::size_t i = 1;
+  for (std::size_t f = 0; f < fields.fields.size(); ++f) {
+    if (f > 0) {
+      FUZZ_CHECK(out[i] == ',', "no comma between members");
+      ++i;
+    }
+    FUZZ_CHECK(read_json_string(out, i) == names[f], "a name reads back otherwise");
+    FUZZ_CHECK(out[i] == ':', "no colon after a name");
+    ++i;
+    const std::string value = read_json_string(out, i);
+    std::string expected;
+    const std::string_view field = fields.fields[f];
+    for (std::size_t k = 0; k < field.size();) {
+      const Utf8Sequence seq = utf8_sequence(field.substr(k));
+      expected += seq.length > 0 ? std::string(field.substr(k, seq.length)) : "\xEF\xBF\xBD";
+      k += seq.length > 0 ? seq.length : 1;
+    }
+    FUZZ_CHECK(value == expected, "field %zu reads back otherwise from JSON", f + 1);
+  }
+  FUZZ_CHECK(i == out.size() - 2, "text after the last member");
+}
+
 void check_line(std::string_view line) {
   TableLayout first_layout;
   TableRow first_row;
@@ -227,7 +303,10 @@ void check_line(std::string_view line) {
   }
   FieldList split;
   std::string split_error;
-  if (split_fields(line, split, split_error)) check_csv_round_trip(split);
+  if (split_fields(line, split, split_error)) {
+    check_csv_round_trip(split);
+    check_json_record(split);
+  }
   switch (kind) {
     case LineKind::kHeader:
     case LineKind::kBadHeader:
