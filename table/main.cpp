@@ -44,8 +44,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 when every row was read, 1 when some rows were rejected (each\n"
     "reported on standard error), 2 when the file cannot be read, is not UTF-8\n"
-    "text, has a header without beta, diameter or reynolds, the output cannot be\n"
-    "written, or an option is unknown.\n";
+    "text, has a header that lacks beta, diameter or reynolds or names a column\n"
+    "twice, the output cannot be written, or an option is unknown.\n";
 
 // Writes and empties out; a failed write ends the run at once.
 void write_out(std::string& out) {
