@@ -114,7 +114,7 @@ void put_json_string(std::string_view text, std::string& out) {
   out += '"';
 }
 
-bool is_number(const Cell& cell) {
+inline bool is_number(const Cell& cell) {
   switch (cell.kind) {
     case CellKind::kSingle:
       return std::isfinite(cell.single);
@@ -131,14 +131,17 @@ bool is_number(const Cell& cell) {
 constexpr std::size_t kMaxNumberLength = 32;
 
 // The text of a numeric cell at p, the same in every format (valid JSON
-// numbers); returns its end.
-char* put_number(const Cell& cell, char* p) {
+// numbers); returns its end. Any other cell, and a number that is not finite,
+// writes nothing.
+inline char* put_number(const Cell& cell, char* p) {
   switch (cell.kind) {
     case CellKind::kSingle:
+      if (!std::isfinite(cell.single)) return p;
       return cell.digits != 0
                  ? put_shortest_decimal(p, std::signbit(cell.single), cell.digits, cell.exponent)
                  : put_shortest(p, cell.single);
     case CellKind::kDouble:
+      if (!std::isfinite(cell.real)) return p;
       return std::to_chars(p, p + kMaxNumberLength, cell.real).ptr;
     case CellKind::kCode:
       return std::to_chars(p, p + kMaxNumberLength, cell.code).ptr;
@@ -209,24 +212,26 @@ void write_record(OutputFormat format, const std::vector<std::string>& names, co
   // appended in one piece; texts are rare and appended where they stand.
   const char separator = format == OutputFormat::kCsv ? ',' : '\t';
   char buf[512];
+  char* const room_end = buf + sizeof buf - kMaxNumberLength - 2;
   char* p = buf;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (p + kMaxNumberLength + 2 > buf + sizeof buf) {
-      out.append(buf, static_cast<std::size_t>(p - buf));
-      p = buf;
-    }
     if (i > 0) *p++ = separator;
-    if (is_number(cells[i])) {
-      p = put_number(cells[i], p);
-    } else if (cells[i].kind == CellKind::kText) {
+    const Cell& cell = cells[i];
+    if (cell.kind == CellKind::kText) {
       out.append(buf, static_cast<std::size_t>(p - buf));
       p = buf;
       if (format == OutputFormat::kCsv) {
-        put_csv_text(cells[i].text, out);
+        put_csv_text(cell.text, out);
       } else {
-        put_tsv_text(cells[i].text, out);
+        put_tsv_text(cell.text, out);
       }
+      continue;
     }
+    if (p > room_end) {
+      out.append(buf, static_cast<std::size_t>(p - buf));
+      p = buf;
+    }
+    p = put_number(cell, p);
   }
   *p++ = '\n';
   out.append(buf, static_cast<std::size_t>(p - buf));
