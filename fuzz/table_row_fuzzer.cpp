@@ -1,11 +1,14 @@
-// Any text through korvin-table's row reader. Each line is a data row, a
-// header, a blank or comment line, or a rejected line with a message: a data
-// row holds finite singles, each the one the C library's strtof reads from
-// its field, and evaluates to finite Cds and residuals wherever the equations
-// give them; its output row reads back to the same values. Whole texts fed in
-// small chunks give exactly what they give in one, and every message is a
-// printable line.
+// Any text through korvin-table's row reader. Each line (cut at LF, CRLF or a
+// lone CR) is a data row, a header, a blank or comment line, or a rejected
+// line with a message: a data row holds finite singles, each the one the C
+// library's strtof reads from its field, and evaluates to finite Cds and
+// residuals wherever the equations give them; its output row reads back to
+// the same values. The fields of any line, written as CSV, split back into
+// the same fields, and as JSON Lines read back strictly to the same texts.
+// Whole texts fed in small chunks give exactly what they give in one, every
+// message is a printable line, and a text refused as a whole has no output.
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +21,7 @@
 
 #include "fuzz/check.h"
 #include "table/table.h"
+#include "table/utf8.h"
 
 namespace {
 
@@ -38,6 +42,24 @@ std::vector<std::string_view> split(std::string_view s, char separator) {
     if (at == std::string_view::npos) return parts;
     s.remove_prefix(at + 1);
   }
+}
+
+// The lines of a text as the reader cuts them.
+std::vector<std::string_view> split_lines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  for (;;) {
+    const std::size_t at = s.find_first_of("\r\n");
+    lines.push_back(s.substr(0, at));
+    if (at == std::string_view::npos) return lines;
+    const bool crlf = s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n';
+    s.remove_prefix(at + (crlf ? 2 : 1));
+  }
+}
+
+bool is_missing(std::string_view field) {
+  std::string lower(field);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.empty() || lower == "na" || lower == "n/a" || lower == "nan" || lower == "null";
 }
 
 // [+-] digits [. digits] [(e|E) [+-] digits], with at least one digit in the
@@ -83,15 +105,16 @@ void check_printable_line(std::string_view text, const char* what) {
   }
 }
 
-// Each field of a data row against strtof; the reader has accepted them all.
+// Each field of a data row without quotes against strtof; the reader has
+// accepted them all.
 void check_fields(std::string_view line, const TableRow& row) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.find('"') != std::string_view::npos) return;
   const std::vector<std::string_view> fields = split(trim(line), ',');
   FUZZ_CHECK(fields.size() == 3 || fields.size() == 4, "a data row of %zu fields", fields.size());
   const float values[] = {row.beta, row.diameter, row.reynolds, row.measured};
   for (std::size_t f = 0; f < fields.size(); ++f) {
     const std::string_view field = trim(fields[f]);
-    if (f == 3 && field.empty()) {
+    if (f == 3 && is_missing(field)) {
       FUZZ_CHECK(!row.has_measured, "an empty measured Cd was read");
       continue;
     }
@@ -101,7 +124,7 @@ void check_fields(std::string_view line, const TableRow& row) {
     FUZZ_CHECK(same(values[f], expected), "field %zu read as %a, strtof gives %a", f + 1,
                static_cast<double>(values[f]), static_cast<double>(expected));
   }
-  FUZZ_CHECK(row.has_measured == (fields.size() == 4 && !trim(fields[3]).empty()),
+  FUZZ_CHECK(row.has_measured == (fields.size() == 4 && !is_missing(trim(fields[3]))),
              "measured Cd flag");
 }
 
@@ -158,30 +181,141 @@ void check_evaluated(const TableRow& row) {
   check_written(row, result);
 }
 
-void check_line(std::string_view line) {
-  TableRow first_row;
-  std::string first_error;
-  const LineKind first = read_row(line, true, first_row, first_error);
-  TableRow row;
+// The fields of a line, written as one CSV record of texts, split back into
+// the same fields.
+void check_csv_round_trip(const FieldList& fields) {
+  std::vector<std::string> names;
+  std::vector<Cell> cells;
+  for (const std::string_view f : fields.fields) {
+    names.emplace_back();
+    cells.push_back(text_cell(f));
+  }
+  std::string out;
+  write_record(OutputFormat::kCsv, names, cells.data(), out);
+  FUZZ_CHECK(!out.empty() && out.back() == '\n', "a record without line end");
+  out.pop_back();
+  FieldList back;
   std::string error;
-  const LineKind kind = read_row(line, false, row, error);
+  FUZZ_CHECK(split_fields(out, back, error), "a written record does not split: %s", error.c_str());
+  FUZZ_CHECK(back.fields == fields.fields, "a written record splits otherwise");
+}
 
-  FUZZ_CHECK(kind != LineKind::kHeader, "a header after the first content");
-  if (first != LineKind::kHeader) {
+// Reads one JSON string at s[i] (at its opening quote) strictly: escapes
+// of RFC 8259 only, no raw control character, valid UTF-8. Gives its value
+// with \u escapes below U+0080 decoded (the writer uses no others).
+std::string read_json_string(std::string_view s, std::size_t& i) {
+  FUZZ_CHECK(i < s.size() && s[i] == '"', "a JSON string without its quote");
+  std::string value;
+  for (++i;;) {
+    FUZZ_CHECK(i < s.size(), "a JSON string that does not close");
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    FUZZ_CHECK(c >= 0x20, "a raw control byte %d in a JSON string", c);
+    if (c == '"') {
+      ++i;
+      return value;
+    }
+    if (c == '\\') {
+      FUZZ_CHECK(i + 1 < s.size(), "an escape at the end");
+      const char e = s[i + 1];
+      const std::string_view simple = "\"\\/bfnrt";
+      const std::string_view meant = "\"\\/\b\f\n\r\t";
+      if (e == 'u') {
+        FUZZ_CHECK(i + 6 <= s.size(), "a short \\u escape");
+        const unsigned code =
+            static_cast<unsigned>(std::stoul(std::string(s.substr(i + 2, 4)), nullptr, 16));
+        FUZZ_CHECK(code < 0x80, "a \\u escape the writer does not use");
+        value += static_cast<char>(code);
+        i += 6;
+      } else {
+        FUZZ_CHECK(simple.find(e) != std::string_view::npos, "the escape \\%c", e);
+        value += meant[simple.find(e)];
+        i += 2;
+      }
+      continue;
+    }
+    const Utf8Sequence seq = utf8_sequence(s.substr(i));
+    FUZZ_CHECK(seq.length > 0, "a byte that is no UTF-8 in JSON");
+    value += s.substr(i, seq.length);
+    i += seq.length;
+  }
+}
+
+// The fields of a line as one JSON Lines record of texts: an object whose
+// values, read strictly, are the fields, a byte that is no UTF-8 as U+FFFD.
+void check_json_record(const FieldList& fields) {
+  std::vector<std::string> names;
+  std::vector<Cell> cells;
+  for (std::size_t i = 0; i < fields.fields.size(); ++i) {
+    names.push_back("f" + std::to_string(i));
+    cells.push_back(text_cell(fields.fields[i]));
+  }
+  std::string out;
+  write_record(OutputFormat::kJsonLines, names, cells.data(), out);
+  FUZZ_CHECK(out.size() >= 3 && out.front() == '{' && out.substr(out.size() - 2) == "}\n",
+             "a JSON record is no object on one line");
+  std::size_t i = 1;
+  for (std::size_t f = 0; f < fields.fields.size(); ++f) {
+    if (f > 0) {
+      FUZZ_CHECK(out[i] == ',', "no comma between members");
+      ++i;
+    }
+    FUZZ_CHECK(read_json_string(out, i) == names[f], "a name reads back otherwise");
+    FUZZ_CHECK(out[i] == ':', "no colon after a name");
+    ++i;
+    const std::string value = read_json_string(out, i);
+    std::string expected;
+    const std::string_view field = fields.fields[f];
+    for (std::size_t k = 0; k < field.size();) {
+      const Utf8Sequence seq = utf8_sequence(field.substr(k));
+      expected += seq.length > 0 ? std::string(field.substr(k, seq.length)) : "\xEF\xBF\xBD";
+      k += seq.length > 0 ? seq.length : 1;
+    }
+    FUZZ_CHECK(value == expected, "field %zu reads back otherwise from JSON", f + 1);
+  }
+  FUZZ_CHECK(i == out.size() - 2, "text after the last member");
+}
+
+void check_line(std::string_view line) {
+  TableLayout first_layout;
+  TableRow first_row;
+  FieldList first_fields;
+  std::string first_error;
+  const LineKind first = read_first_line(line, first_layout, first_row, first_fields, first_error);
+  TableRow row;
+  FieldList fields;
+  std::string error;
+  const LineKind kind = read_row(line, TableLayout{}, row, fields, error);
+
+  FUZZ_CHECK(kind != LineKind::kHeader && kind != LineKind::kBadHeader,
+             "a header after the first content");
+  if (first == LineKind::kHeader) {
+    FUZZ_CHECK(first_layout.header && first_layout.field_count == first_fields.fields.size(),
+               "a header of another width than its line");
+  } else if (first == LineKind::kBadHeader) {
+    FUZZ_CHECK(!first_error.empty(), "a header refused without a message");
+    check_printable_line(first_error, "the message");
+  } else {
     FUZZ_CHECK(
         first == kind && first_error == error && same(first_row.beta, row.beta) &&
             same(first_row.diameter, row.diameter) && same(first_row.reynolds, row.reynolds) &&
             same(first_row.measured, row.measured) && first_row.has_measured == row.has_measured,
         "the first line reads otherwise than a later one, header aside");
   }
+  FieldList split;
+  std::string split_error;
+  if (split_fields(line, split, split_error)) {
+    check_csv_round_trip(split);
+    check_json_record(split);
+  }
   switch (kind) {
     case LineKind::kHeader:
+    case LineKind::kBadHeader:
       break;
     case LineKind::kSkipped: {
-      std::string_view content = line;
-      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-      content = trim(content);
-      FUZZ_CHECK(content.empty() || content.front() == '#', "a line with content was skipped");
+      const std::string_view content = trim(line);
+      const bool empty_fields = content.find_first_not_of(", \t\"") == std::string_view::npos;
+      FUZZ_CHECK(content.empty() || content.front() == '#' || empty_fields,
+                 "a line with content was skipped");
       break;
     }
     case LineKind::kBad:
@@ -206,9 +340,12 @@ struct Output {
 
 // The whole text through the pipeline, in chunks of the given lengths
 // (cycled; 0: all at once).
-Output run_table(std::string_view text, bool summary, const std::vector<std::size_t>& chunks) {
+// A short check of the start lets chunks of small texts reach the line cutter.
+Output run_table(std::string_view text, bool summary, const std::vector<std::size_t>& chunks,
+                 bool* stopped = nullptr, std::size_t check_length = kInputCheckLength) {
   TableRun run;
   run.summary = summary;
+  run.input_check_length = check_length;
   Output o;
   table_begin(run, o.out);
   for (std::size_t i = 0; !text.empty(); ++i) {
@@ -217,18 +354,28 @@ Output run_table(std::string_view text, bool summary, const std::vector<std::siz
     text.remove_prefix(std::min(n, text.size()));
   }
   table_end(run, o.out, o.err);
+  if (stopped != nullptr) *stopped = run.stopped;
   return o;
 }
 
 void check_pipeline(std::string_view text) {
-  const Output whole = run_table(text, false, {});
+  bool stopped = false;
+  const Output whole = run_table(text, false, {}, &stopped);
+  FUZZ_CHECK(!stopped || whole.out.empty(), "a refused text has output");
   const Output pieces = run_table(text, false, {1, 2, 3, 5, 8, 13});
   FUZZ_CHECK(whole.out == pieces.out && whole.err == pieces.err,
              "chunks give another result than the whole text");
+  bool short_stopped = false;
+  const Output short_whole = run_table(text, false, {}, &short_stopped, 8);
+  const Output short_pieces = run_table(text, false, {1, 2, 3, 5, 8, 13}, nullptr, 8);
+  FUZZ_CHECK(short_whole.out == short_pieces.out && short_whole.err == short_pieces.err,
+             "chunks past a short start give another result than the whole text");
+  FUZZ_CHECK(!short_stopped || short_whole.out.empty(), "a refused text has output");
   for (const std::string_view message : split(whole.err, '\n')) {
     if (message.empty()) continue;
-    FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line ", "message \"%.*s\"",
-               static_cast<int>(message.size()), message.data());
+    FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line " ||
+                   (stopped && message.substr(0, 27) == "korvin-table: the input is "),
+               "message \"%.*s\"", static_cast<int>(message.size()), message.data());
     check_printable_line(message, "a message");
   }
   const Output summary = run_table(text, true, {});
@@ -245,7 +392,7 @@ void check_pipeline(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const std::string_view line : split(text, '\n')) check_line(line);
+  for (const std::string_view line : split_lines(text)) check_line(line);
   check_pipeline(text);
   return 0;
 }

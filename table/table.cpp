@@ -1,5 +1,6 @@
 #include "table/table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -13,18 +14,10 @@
 
 namespace {
 
-constexpr const char* kFieldNames[] = {"beta", "diameter", "reynolds", "measured"};
 constexpr const char* kEquationNames[kEquationCount] = {"api1990", "api1985", "asme1984"};
 constexpr std::int16_t kFlangeTaps = 1;
 constexpr std::size_t kMaxQuotedField = 40;
-constexpr std::size_t kFieldCount = 4;
-
-// The decimal of an input field when it is the shortest decimal of the single
-// read from it, so that writing the field needs no search for it.
-struct FieldText {
-  std::uint32_t digits = 0;  // 0: not known
-  int exponent = 0;
-};
+constexpr long double kMillimetresPerInch = 25.4L;
 
 constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -38,10 +31,14 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Something a reader would take for a mistyped number rather than a word.
-bool starts_like_number(std::string_view s) {
-  const char c = s.front();
-  return is_digit(c) || c == '+' || c == '-' || c == '.';
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(std::string_view text, std::string_view lower_case) {
+  if (text.size() != lower_case.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(text[i]) != lower_case[i]) return false;
+  }
+  return true;
 }
 
 // The field as it may appear in a message: printable, and not too long.
@@ -56,24 +53,6 @@ std::string quoted(std::string_view field) {
   return q;
 }
 
-// A row of text is at most 10 reals, 2 codes of 6 characters and 12
-// separators.
-constexpr std::size_t kRowTextSize = 10 * kMaxShortestFloatLength + 2 * 6 + 12;
-
-// The shortest text that reads back to the same single, or nothing; then a
-// comma.
-char* put_field(char* p, bool present, float v) {
-  if (present) p = put_shortest(p, v);
-  *p = ',';
-  return p + 1;
-}
-
-char* put_code(char* p, std::int16_t code, char sep) {
-  p = std::to_chars(p, p + 6, code).ptr;
-  *p = sep;
-  return p + 1;
-}
-
 void add(ResidualStats& s, float value) {
   // Welford's update: stable whatever the size and spread of the residuals.
   ++s.count;
@@ -85,18 +64,16 @@ void add(ResidualStats& s, float value) {
 }
 
 // A statistic as a single; empty when it lies beyond the single range.
-void put_statistic(std::string& out, long double v) {
+Cell statistic_cell(bool present, long double v) {
   const float f = to_single(v);
-  if (!std::isfinite(f)) return;
-  char buf[kMaxShortestFloatLength];
-  out.append(buf, static_cast<std::size_t>(put_shortest(buf, f) - buf));
+  return single_cell(present && std::isfinite(f), f);
 }
 
 // The plain decimals of everyday data, read without the general reader: with
 // digits m <= 2^24 and a power of ten up to 10^10, m and the power are exact
 // singles and one single division or product rounds m * 10^e to the nearest
 // single. Returns false, leaving value alone, for every other text.
-bool read_simple_number(std::string_view text, float& value, FieldText& decimal) {
+bool read_simple_number(std::string_view text, float& value, FieldDecimal& decimal) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p != end && *p == '-';
@@ -198,91 +175,139 @@ NumberRead read_general_number(std::string_view text, float& value) {
   return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle : NumberRead::kNotNumber;
 }
 
-NumberRead read_number_text(std::string_view text, float& value, FieldText& decimal) {
+NumberRead read_number_text(std::string_view text, float& value, FieldDecimal& decimal) {
   return read_simple_number(text, value, decimal) ? NumberRead::kOk
                                                   : read_general_number(text, value);
 }
 
-char* put_input_field(char* p, bool present, float v, const FieldText& decimal) {
-  if (present && decimal.digits != 0) {
-    p = put_shortest_decimal(p, std::signbit(v), decimal.digits, decimal.exponent);
-    *p = ',';
-    return p + 1;
-  }
-  return put_field(p, present, v);
+bool is_skipped_line(std::string_view line) {
+  const std::string_view content = trim(line);
+  return content.empty() || content.front() == '#';
 }
 
-// read_row, also giving the decimal of each field where it is the shortest.
-LineKind read_row_fields(std::string_view line, bool first_content, TableRow& row,
-                         std::string& error, FieldText (&text)[kFieldCount]) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  const std::string_view content = trim(line);
-  if (content.empty() || content.front() == '#') return LineKind::kSkipped;
-
-  std::string_view fields[4];
-  std::size_t count = 0;
-  for (std::string_view rest = content;; ++count) {
-    const std::size_t comma = rest.find(',');
-    if (count < 4) fields[count] = trim(rest.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
+bool all_empty(const std::vector<std::string_view>& fields) {
+  for (const std::string_view f : fields) {
+    if (!f.empty()) return false;
   }
-  ++count;
+  return true;
+}
 
-  float first_value;
-  if (first_content && !fields[0].empty() && !starts_like_number(fields[0]) &&
-      read_number(fields[0], first_value) != NumberRead::kOk) {
-    return LineKind::kHeader;
+// A header has no field that reads as a number, not even one too large.
+bool is_header(const std::vector<std::string_view>& fields) {
+  for (const std::string_view f : fields) {
+    float v;
+    if (!f.empty() && read_number(f, v) != NumberRead::kNotNumber) return false;
   }
-  if (count != 3 && count != 4) {
+  return true;
+}
+
+std::size_t last_needed_column(const TableLayout& layout) {
+  std::size_t last = 0;
+  for (const InputField f : {kBetaField, kDiameterField, kReynoldsField}) {
+    last = std::max(last, layout.column[f]);
+  }
+  return last;
+}
+
+LineKind read_fields(const std::vector<std::string_view>& fields, const TableLayout& layout,
+                     TableRow& row, std::string& error) {
+  const std::size_t count = fields.size();
+  // Under a header, trailing fields after the last one that is needed may be
+  // left out: they read as empty.
+  if (layout.header && (count > layout.field_count || count <= last_needed_column(layout))) {
+    error = "expected " + std::to_string(layout.field_count) +
+            " fields, as the header names, found " + std::to_string(count);
+    return LineKind::kBad;
+  }
+  if (!layout.header && count != 3 && count != 4) {
     error = "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found " +
             std::to_string(count);
     return LineKind::kBad;
   }
-  float values[4] = {};
-  for (std::size_t f = 0; f < count; ++f) {
-    const std::string_view name = kFieldNames[f];
-    if (fields[f].empty()) {
-      if (f == 3) break;  // an empty fourth field: no measured Cd
-      error = std::string(name) + " is empty";
-      return LineKind::kBad;
+  float values[kInputFieldCount] = {};
+  FieldDecimal decimals[kInputFieldCount] = {};
+  bool has_measured = false;
+  for (int f = 0; f < kInputFieldCount; ++f) {
+    const std::size_t column = layout.column[f];
+    if (column == kNoColumn || column >= count) continue;
+    const std::string_view field = fields[column];
+    const NumberRead read = read_number_text(field, values[f], decimals[f]);
+    if (read == NumberRead::kOk) {
+      if (f == kMeasuredField) has_measured = true;
+      continue;
     }
-    switch (read_number_text(fields[f], values[f], text[f])) {
-      case NumberRead::kOk:
-        break;
-      case NumberRead::kNotNumber:
-        error = std::string(name) + " " + quoted(fields[f]) + " is not a number";
-        return LineKind::kBad;
-      case NumberRead::kBeyondSingle:
-        error = std::string(name) + " " + quoted(fields[f]) + " is beyond single precision";
-        return LineKind::kBad;
+    const std::string name = kInputFieldNames[f];
+    if (is_missing_value(field)) {
+      if (f == kMeasuredField) continue;
+      error = field.empty() ? name + " is empty" : name + " is missing (" + quoted(field) + ")";
+    } else if (read == NumberRead::kNotNumber) {
+      error = name + " " + quoted(field) + " is not a number";
+    } else {
+      error = name + " " + quoted(field) + " is beyond single precision";
     }
+    return LineKind::kBad;
   }
-  row.beta = values[0];
-  row.diameter = values[1];
-  row.reynolds = values[2];
-  row.has_measured = count == 4 && !fields[3].empty();
-  row.measured = row.has_measured ? values[3] : 0.0f;
+  row.beta = values[kBetaField];
+  row.diameter = values[kDiameterField];
+  row.reynolds = values[kReynoldsField];
+  row.has_measured = has_measured;
+  row.measured = has_measured ? values[kMeasuredField] : 0.0f;
+  for (int f = 0; f < kInputFieldCount; ++f) row.decimal[f] = decimals[f];
+  if (layout.diameter_mm) {
+    row.diameter = to_single(static_cast<long double>(row.diameter) / kMillimetresPerInch);
+    row.decimal[kDiameterField] = {};
+  }
   return LineKind::kData;
 }
 
-// write_row, taking the input fields from their decimals where known.
-void write_row_fields(const TableRow& row, const RowResult& result,
-                      const FieldText (&text)[kFieldCount], std::string& out) {
-  char buf[kRowTextSize];
-  char* p = buf;
-  p = put_input_field(p, true, row.beta, text[0]);
-  p = put_input_field(p, true, row.diameter, text[1]);
-  p = put_input_field(p, true, row.reynolds, text[2]);
-  p = put_input_field(p, row.has_measured, row.measured, text[3]);
-  for (int e = 0; e < kEquationCount; ++e) p = put_field(p, result.has_cd[e], result.cd[e]);
-  for (int e = 0; e < kEquationCount; ++e) {
-    p = put_field(p, result.has_residual[e], result.residual[e]);
-  }
-  p = put_code(p, result.status_api1990, ',');
-  p = put_code(p, result.status_api1985_asme1984, '\n');
-  out.append(buf, static_cast<std::size_t>(p - buf));
+void input_cell(const TableRow& row, InputField f, bool present, float v, Cell& cell) {
+  set_single(cell, present, v);
+  cell.digits = row.decimal[f].digits;
+  cell.exponent = row.decimal[f].exponent;
 }
+
+template <int e>
+void cd_cell(const TableRow&, const RowResult& r, Cell& cell) {
+  set_single(cell, r.has_cd[e], r.cd[e]);
+}
+
+template <int e>
+void residual_cell(const TableRow&, const RowResult& r, Cell& cell) {
+  set_single(cell, r.has_residual[e], r.residual[e]);
+}
+
+// The computed columns of a row, in their order; carried columns follow. Each
+// fills its cell in place: a cell returned by value costs more than the rest
+// of the writing.
+struct OutputColumn {
+  const char* name;
+  void (*fill)(const TableRow& row, const RowResult& result, Cell& cell);
+};
+
+constexpr OutputColumn kRowColumns[] = {
+    {"beta", [](const TableRow& row, const RowResult&,
+                Cell& cell) { input_cell(row, kBetaField, true, row.beta, cell); }},
+    {"diameter", [](const TableRow& row, const RowResult&,
+                    Cell& cell) { input_cell(row, kDiameterField, true, row.diameter, cell); }},
+    {"reynolds", [](const TableRow& row, const RowResult&,
+                    Cell& cell) { input_cell(row, kReynoldsField, true, row.reynolds, cell); }},
+    {"measured",
+     [](const TableRow& row, const RowResult&, Cell& cell) {
+       input_cell(row, kMeasuredField, row.has_measured, row.measured, cell);
+     }},
+    {"cd_api1990", cd_cell<kApi1990>},
+    {"cd_api1985", cd_cell<kApi1985>},
+    {"cd_asme1984", cd_cell<kAsme1984>},
+    {"residual_api1990", residual_cell<kApi1990>},
+    {"residual_api1985", residual_cell<kApi1985>},
+    {"residual_asme1984", residual_cell<kAsme1984>},
+    {"status_api1990",
+     [](const TableRow&, const RowResult& r, Cell& cell) { set_code(cell, r.status_api1990); }},
+    {"status_api1985_asme1984", [](const TableRow&, const RowResult& r,
+                                   Cell& cell) { set_code(cell, r.status_api1985_asme1984); }},
+};
+
+constexpr std::size_t kRowColumnCount = std::size(kRowColumns);
 
 void report(TableRun& run, std::string& err, std::string_view what) {
   run.any_rejected = true;
@@ -293,31 +318,48 @@ void report(TableRun& run, std::string& err, std::string_view what) {
   err += '\n';
 }
 
+void stop(TableRun& run, std::string& err, std::string_view what) {
+  run.stopped = true;
+  err += "korvin-table: ";
+  err += what;
+  err += '\n';
+}
+
+void decide_layout(TableRun& run, std::string& out) {
+  run.layout_decided = true;
+  run.names = output_names(run.layout);
+  if (!run.summary) write_header_line(run.layout.format, run.names, out);
+}
+
 void process_line(TableRun& run, std::string_view line, std::string& out, std::string& err) {
   ++run.line_number;
   if (run.line_too_long || line.size() > kMaxLineLength) {
     run.line_too_long = false;
-    run.content_seen = true;
+    if (!run.layout_decided) decide_layout(run, out);
     report(run, err, "line is longer than " + std::to_string(kMaxLineLength) + " characters");
     return;
   }
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (run.line_number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    line.remove_prefix(kByteOrderMark.size());
-  }
   TableRow row;
   std::string error;
-  FieldText text[kFieldCount];
-  const LineKind kind = read_row_fields(line, !run.content_seen, row, error, text);
-  if (kind == LineKind::kSkipped) return;
-  run.content_seen = true;
+  LineKind kind;
+  if (run.layout_decided) {
+    kind = read_row(line, run.layout, row, run.fields, error);
+  } else {
+    kind = read_first_line(line, run.layout, row, run.fields, error);
+    if (kind == LineKind::kBadHeader) {
+      stop(run, err, "line " + std::to_string(run.line_number) + ": " + error);
+      return;
+    }
+    if (kind != LineKind::kSkipped) decide_layout(run, out);
+  }
   if (kind == LineKind::kBad) report(run, err, error);
   if (kind != LineKind::kData) return;
   const RowResult result = evaluate_row(row);
   if (run.summary) {
     add_to_summary(run.totals, row, result);
   } else {
-    write_row_fields(row, result, text, out);
+    row_cells(run.layout, row, result, run.fields, run.cells);
+    write_record(run.layout.format, run.names, run.cells.data(), out);
   }
 }
 
@@ -331,16 +373,94 @@ void append_partial(TableRun& run, std::string_view piece) {
   run.partial_line.append(piece);
 }
 
+void take_line(TableRun& run, std::string_view piece, std::string& out, std::string& err) {
+  if (run.partial_line.empty() && !run.line_too_long) {
+    process_line(run, piece, out, err);
+  } else {
+    append_partial(run, piece);
+    process_line(run, run.partial_line, out, err);
+    run.partial_line.clear();
+  }
+}
+
+// Cuts the text into lines at LF, CRLF and a lone CR. A CR that ends a chunk
+// ends its line at once; a LF that then starts the next chunk belongs to it.
+void feed_lines(TableRun& run, std::string_view chunk, std::string& out, std::string& err) {
+  if (run.after_cr && !chunk.empty()) {
+    if (chunk.front() == '\n') chunk.remove_prefix(1);
+    run.after_cr = false;
+  }
+  while (!chunk.empty() && !run.stopped) {
+    const void* lf = std::memchr(chunk.data(), '\n', chunk.size());
+    const std::size_t lf_at =
+        lf == nullptr ? chunk.size()
+                      : static_cast<std::size_t>(static_cast<const char*>(lf) - chunk.data());
+    const void* cr = std::memchr(chunk.data(), '\r', lf_at);
+    std::size_t end = lf_at;
+    std::size_t line_end_length = 1;
+    if (cr != nullptr) {
+      end = static_cast<std::size_t>(static_cast<const char*>(cr) - chunk.data());
+      if (end + 1 == chunk.size()) {
+        run.after_cr = true;
+      } else if (chunk[end + 1] == '\n') {
+        line_end_length = 2;
+      }
+    } else if (lf == nullptr) {
+      append_partial(run, chunk);
+      return;
+    }
+    take_line(run, chunk.substr(0, end), out, err);
+    chunk.remove_prefix(end + line_end_length);
+  }
+}
+
+// Checks the start of the input once it is long enough (or whole), then
+// reads it as any other text.
+void check_start(TableRun& run, bool whole, std::string& out, std::string& err) {
+  std::size_t skip = 0;
+  std::string error;
+  run.input_checked = true;
+  if (!check_input_start(run.input_start, whole, skip, error)) {
+    stop(run, err, error);
+    return;
+  }
+  const std::string start = std::move(run.input_start);
+  run.input_start.clear();
+  feed_lines(run, std::string_view(start).substr(skip), out, err);
+}
+
 }  // namespace
 
 NumberRead read_number(std::string_view text, float& value) {
-  FieldText decimal;
+  FieldDecimal decimal;
   return read_number_text(text, value, decimal);
 }
 
-LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error) {
-  FieldText text[kFieldCount];
-  return read_row_fields(line, first_content, row, error, text);
+bool is_missing_value(std::string_view field) {
+  constexpr std::string_view kMissing[] = {"", "na", "n/a", "nan", "null"};
+  for (const std::string_view m : kMissing) {
+    if (same_ignoring_case(field, m)) return true;
+  }
+  return false;
+}
+
+LineKind read_row(std::string_view line, const TableLayout& layout, TableRow& row,
+                  FieldList& fields, std::string& error) {
+  if (is_skipped_line(line)) return LineKind::kSkipped;
+  if (!split_fields(line, fields, error)) return LineKind::kBad;
+  if (all_empty(fields.fields)) return LineKind::kSkipped;
+  return read_fields(fields.fields, layout, row, error);
+}
+
+LineKind read_first_line(std::string_view line, TableLayout& layout, TableRow& row,
+                         FieldList& fields, std::string& error) {
+  if (is_skipped_line(line)) return LineKind::kSkipped;
+  if (!split_fields(line, fields, error)) return LineKind::kBad;
+  if (all_empty(fields.fields)) return LineKind::kSkipped;
+  if (is_header(fields.fields)) {
+    return read_header(fields.fields, layout, error) ? LineKind::kHeader : LineKind::kBadHeader;
+  }
+  return read_fields(fields.fields, layout, row, error);
 }
 
 RowResult evaluate_row(const TableRow& row) {
@@ -362,9 +482,30 @@ RowResult evaluate_row(const TableRow& row) {
   return r;
 }
 
+std::vector<std::string> output_names(const TableLayout& layout) {
+  std::vector<std::string> names;
+  for (const OutputColumn& c : kRowColumns) names.emplace_back(c.name);
+  names.insert(names.end(), layout.carried_names.begin(), layout.carried_names.end());
+  return names;
+}
+
+void row_cells(const TableLayout& layout, const TableRow& row, const RowResult& result,
+               const FieldList& fields, std::vector<Cell>& cells) {
+  cells.resize(kRowColumnCount + layout.carried.size());
+  for (std::size_t i = 0; i < kRowColumnCount; ++i) kRowColumns[i].fill(row, result, cells[i]);
+  for (std::size_t i = 0; i < layout.carried.size(); ++i) {
+    const std::size_t column = layout.carried[i];
+    set_text(cells[kRowColumnCount + i],
+             column < fields.fields.size() ? fields.fields[column] : std::string_view());
+  }
+}
+
 void write_row(const TableRow& row, const RowResult& result, std::string& out) {
-  const FieldText text[kFieldCount];
-  write_row_fields(row, result, text, out);
+  static const TableLayout positional;
+  static const std::vector<std::string> names = output_names(positional);
+  std::vector<Cell> cells;
+  row_cells(positional, row, result, FieldList{}, cells);
+  write_record(OutputFormat::kCsv, names, cells.data(), out);
 }
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
@@ -374,53 +515,50 @@ void add_to_summary(Summary& summary, const TableRow& row, const RowResult& resu
   }
 }
 
-void write_summary(const Summary& summary, std::string& out) {
-  out += kSummaryHeader;
+void write_summary(const Summary& summary, OutputFormat format, std::string& out) {
+  static const std::vector<std::string> names = {"equation", "count", "mean",
+                                                 "stddev",   "min",   "max"};
+  write_header_line(format, names, out);
   for (int e = 0; e < kEquationCount; ++e) {
     const ResidualStats& s = summary.stats[e];
-    out += kEquationNames[e];
-    out += ',';
-    out += std::to_string(s.count);
-    out += ',';
-    if (s.count > 0) put_statistic(out, s.mean);
-    out += ',';
-    if (s.count > 1) put_statistic(out, std::sqrt(s.sum_squares / (s.count - 1)));
-    out += ',';
-    if (s.count > 0) put_statistic(out, s.min);
-    out += ',';
-    if (s.count > 0) put_statistic(out, s.max);
-    out += '\n';
+    const Cell cells[] = {
+        text_cell(kEquationNames[e]),
+        code_cell(s.count),
+        statistic_cell(s.count > 0, s.mean),
+        statistic_cell(s.count > 1, s.count > 1 ? std::sqrt(s.sum_squares / (s.count - 1)) : 0),
+        statistic_cell(s.count > 0, s.min),
+        statistic_cell(s.count > 0, s.max),
+    };
+    write_record(format, names, cells, out);
   }
 }
 
-void table_begin(TableRun& run, std::string& out) {
-  if (!run.summary) out += kTableHeader;
+void table_begin(TableRun& run, std::string&) {
+  run.layout_decided = false;
+  run.input_checked = false;
 }
 
 void table_feed(TableRun& run, std::string_view chunk, std::string& out, std::string& err) {
-  while (!chunk.empty()) {
-    const void* nl = std::memchr(chunk.data(), '\n', chunk.size());
-    if (nl == nullptr) {
-      append_partial(run, chunk);
-      return;
-    }
-    const std::size_t length = static_cast<const char*>(nl) - chunk.data();
-    const std::string_view piece = chunk.substr(0, length);
-    if (run.partial_line.empty() && !run.line_too_long) {
-      process_line(run, piece, out, err);
-    } else {
-      append_partial(run, piece);
-      process_line(run, run.partial_line, out, err);
-      run.partial_line.clear();
-    }
-    chunk.remove_prefix(length + 1);
+  if (run.stopped) return;
+  if (!run.input_checked) {
+    const std::size_t take =
+        std::min(chunk.size(), run.input_check_length - run.input_start.size());
+    run.input_start.append(chunk.substr(0, take));
+    chunk.remove_prefix(take);
+    if (run.input_start.size() < run.input_check_length) return;
+    check_start(run, false, out, err);
   }
+  if (!run.stopped) feed_lines(run, chunk, out, err);
 }
 
 void table_end(TableRun& run, std::string& out, std::string& err) {
+  if (!run.stopped && !run.input_checked) check_start(run, true, out, err);
+  if (run.stopped) return;
   if (!run.partial_line.empty() || run.line_too_long) {
     process_line(run, run.partial_line, out, err);
     run.partial_line.clear();
   }
-  if (run.summary) write_summary(run.totals, out);
+  if (run.stopped) return;
+  if (!run.layout_decided) decide_layout(run, out);
+  if (run.summary) write_summary(run.totals, run.layout.format, out);
 }

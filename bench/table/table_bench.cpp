@@ -1,7 +1,8 @@
 // Throughput of korvin-table's row pipeline (read, evaluate, write) on
 // 1,000,000 generated rows held in memory:
 //   distinct: every row differs in beta, D and R, so nothing is cached;
-//   shared:   runs of 100 rows share beta and D and sweep R.
+//   shared:   runs of 100 rows share beta and D and sweep R;
+//   and the distinct rows again, written as JSON Lines.
 // `table_bench --generate=distinct|shared FILE` writes the same rows to FILE,
 // for timing the real binary.
 
@@ -49,11 +50,13 @@ std::string generate(bool shared) {
   return text;
 }
 
-void run_pipeline(benchmark::State& state, const std::string& input) {
+void run_pipeline(benchmark::State& state, const std::string& input,
+                  OutputFormat format = OutputFormat::kCsv) {
   std::string out, err;
   out.reserve(2 * kChunk);
   for (auto _ : state) {
     TableRun run;
+    run.layout.format = format;
     table_begin(run, out);
     for (std::size_t i = 0; i < input.size(); i += kChunk) {
       table_feed(run, std::string_view(input).substr(i, kChunk), out, err);
@@ -76,7 +79,14 @@ void BM_RowsSharingBetaAndD(benchmark::State& state) {
   run_pipeline(state, input);
 }
 
+// The distinct rows written as JSON Lines.
+void BM_DistinctRowsAsJsonLines(benchmark::State& state) {
+  static const std::string input = generate(false);
+  run_pipeline(state, input, OutputFormat::kJsonLines);
+}
+
 BENCHMARK(BM_DistinctRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctRowsAsJsonLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsSharingBetaAndD)->Unit(benchmark::kMillisecond);
 
 }  // namespace

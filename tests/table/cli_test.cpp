@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,30 +38,38 @@ class TableCli : public testing::Test {
   }
 
   // Runs korvin-table with args, standard input from stdin_text.
-  Result run(std::vector<std::string> args, const std::string& stdin_text = "") const {
+  Result run(std::vector<std::string> args, const std::string& stdin_text = "",
+             const std::string& stdout_path = "") const {
+    args.insert(args.begin(), KORVIN_TABLE_BINARY);
+    return run_program(args, stdin_text, stdout_path);
+  }
+
+  // Runs args[0] with the rest as its arguments; standard output goes to
+  // stdout_path when given (then out stays empty).
+  Result run_program(std::vector<std::string> args, const std::string& stdin_text = "",
+                     const std::string& stdout_path = "") const {
     const std::string in = write("stdin", stdin_text);
-    const std::string out = path("stdout");
+    const std::string out = stdout_path.empty() ? path("stdout") : stdout_path;
     const std::string err = path("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), KORVIN_TABLE_BINARY);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     Result r;
     pid_t pid;
-    if (posix_spawn(&pid, KORVIN_TABLE_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
-      ADD_FAILURE() << "cannot start " << KORVIN_TABLE_BINARY;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
       return r;
     }
     posix_spawn_file_actions_destroy(&actions);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.out = read_file(out);
+    if (stdout_path.empty()) r.out = read_file(out);
     r.err = read_file(err);
     return r;
   }
@@ -156,7 +165,8 @@ TEST_F(TableCli, UnknownOptionAndTwoFiles) {
 TEST_F(TableCli, HelpAndVersion) {
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvin-table [--summary] [FILE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: korvin-table [--summary] [--format csv|tsv|jsonl] [FILE]\n", 0),
+            0u);
   const Result version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("korvin-table ", 0), 0u);
@@ -169,6 +179,345 @@ TEST_F(TableCli, ExampleDataSet) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind(kHeader, 0), 0u);
   EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 5);
+}
+
+std::string fixture(const char* name) {
+  return std::string(KORVIN_SOURCE_DIR "/tests/table/fixtures/") + name;
+}
+
+// The lines of a text, each without its '\n'.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+// Files as other tools write them give the rows of the same points written
+// plainly (beta,diameter,reynolds[,measured], no header), with the carried
+// columns after them.
+TEST_F(TableCli, FilesAsOtherToolsWriteThem) {
+  const std::string points =
+      "0.35,4.026,200000,0.5995\n0.5,4.026,1000000\n0.6,7.981,300000,0.6068\n";
+  struct Case {
+    const char* file;
+    const char* plain;
+    const char* carried_names;
+    std::vector<std::string> carried;
+    const char* why;
+  };
+  const std::string tap_b = "\"run 3, tap \"\"B\"\"\"";
+  const Case cases[] = {
+      {"pandas_quote_all.csv",
+       points.c_str(),
+       ",point",
+       {"0,A1", "1,A2", "2," + tap_b},
+       "pandas, QUOTE_ALL: every field quoted, the index column named \"\""},
+      {"pandas_default.csv",
+       points.c_str(),
+       ",point",
+       {"0,A1", "1,A2", "2," + tap_b},
+       "pandas by default: an empty Cd, a point name quoted for its comma"},
+      {"r_write_csv.csv",
+       points.c_str(),
+       ",id",
+       {"1,A1", "2,A2", "3," + tap_b},
+       "R's write.csv: quoted header, NA for no Cd, row names"},
+      {"spreadsheet.csv",
+       points.c_str(),
+       "Point,Note",
+       {"P1,\"upstream, tap B\"", "P2,", "P3,\"5\"\" pipe, \"\"new\"\" plate\""},
+       "a spreadsheet: BOM, CRLF, names in capitals, quoted commas, empty rows at the end"},
+      {"cr_only.csv", points.c_str(), "", {"", "", ""}, "CR-only line ends and a header"},
+      {"reordered.csv",
+       "0.35,4.026,200000\n0.5,4.026,1000000\n",
+       "id,date",
+       {"A1,2026-03-01", "A2,2026-03-02"},
+       "columns in another order, an id and a date carried"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result plain = run({}, c.plain);
+    ASSERT_EQ(plain.status, 0);
+    const std::vector<std::string> rows = lines_of(plain.out);
+    ASSERT_EQ(rows.size(), c.carried.size() + 1);
+    std::string expected = rows[0] + (*c.carried_names ? "," : "") + c.carried_names + "\n";
+    for (std::size_t i = 0; i < c.carried.size(); ++i) {
+      expected += rows[i + 1] + (*c.carried_names ? "," + c.carried[i] : "") + "\n";
+    }
+    const Result r = run({fixture(c.file)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+// A quoted line break is refused where the quote opens; the line after it is
+// read on its own, as every line is.
+TEST_F(TableCli, QuotedLineBreakIsRefused) {
+  const Result r =
+      run({}, "beta,diameter,reynolds,note\n0.35,4,2e5,\"two\nlines\"\n0.6,0.5,1e4,ok\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "korvin-table: line 2: field 4 opens a quote that does not close on its line (a line "
+            "break inside quotes is not accepted)\n"
+            "korvin-table: line 3: expected 4 fields, as the header names, found 1\n");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << "the header and the last row";
+}
+
+// diameter_mm in the header: 101.6 mm gives exactly the Cds of 4 in.
+TEST_F(TableCli, DiameterInMillimetres) {
+  const Result inches = run({}, "0.35,4,200000,0.6\n");
+  const Result mm = run({}, "Beta,Diameter_mm,Reynolds,Measured\n0.35,101.6,200000,0.6\n");
+  EXPECT_EQ(mm.status, 0);
+  EXPECT_EQ(mm.err, "");
+  EXPECT_EQ(mm.out, inches.out);
+}
+
+TEST_F(TableCli, MistypedFirstRowIsReportedWithItsLine) {
+  const Result r = run({fixture("mistyped_first_row.csv")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "korvin-table: line 1: beta \"O.55\" is not a number\n"
+            "korvin-table: line 2: beta is missing (\"nan\")\n");
+  EXPECT_EQ(r.out, kHeader +
+                       "0.55,1.939,2500000,0.607,0.60506,0.6068322,0.6046134,0.3196066,"
+                       "0.027642023,0.39317462,0,0\n");
+}
+
+// What stops the run before any row: exit 2, one message, nothing written.
+TEST_F(TableCli, InputRefusedAsAWhole) {
+  std::string utf16le = "\xFF\xFE";
+  std::string utf16_unmarked;
+  for (const char c : std::string("beta,diameter,reynolds\n0.35,4,2e5\n")) {
+    utf16le += std::string{c, '\0'};
+    utf16_unmarked += std::string{'\0', c};
+  }
+  struct Case {
+    std::string input;
+    const char* message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {utf16le,
+       "the input is UTF-16 text; korvin-table reads UTF-8 or ASCII text (convert it first, e.g. "
+       "iconv -f UTF-16 -t UTF-8)",
+       "UTF-16 with its mark, as Windows tools save \"Unicode text\""},
+      {utf16_unmarked,
+       "the input is UTF-16 text; korvin-table reads UTF-8 or ASCII text (convert it first, e.g. "
+       "iconv -f UTF-16 -t UTF-8)",
+       "UTF-16 big-endian without a mark"},
+      {std::string("PK\x03\x04\x14\0\x06\0", 8) + "0.35,4,2e5\n",
+       "the input is not text (it holds NUL bytes); korvin-table reads UTF-8 or ASCII text",
+       "a zip file (xlsx)"},
+      {"beta,diameter,reynolds\n# D in \xB5m? no: in\n0.35,4,2e5\n",
+       "the input is not UTF-8 text (line 2 holds the byte 0xB5); korvin-table reads UTF-8 or "
+       "ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)",
+       "Latin-1 text"},
+      {"id,reynolds,diameter\nA,2e5,4\n",
+       "line 1: the header has no column for beta (it needs beta, diameter and reynolds; measured "
+       "is optional)",
+       "a header without beta"},
+      {"\n# points\nBeta,B,diameter,reynolds\n0.35,0.35,4,2e5\n",
+       "line 3: the header names beta twice (columns 1 and 2)", "a column named twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({}, c.input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "korvin-table: " + std::string(c.message) + "\n");
+  }
+}
+
+TEST_F(TableCli, FormatsOfTheRows) {
+  const std::string input =
+      "id,beta,diameter,reynolds,measured\n"
+      "\"a,b\",0.35,4.00001,200000,\n"
+      "\"tab\there \\ \"\"q\"\"\",1.2,2,1e5,0.6\n";
+  struct Case {
+    const char* format;
+    std::string expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"csv",
+       kHeader.substr(0, kHeader.size() - 1) + ",id\n" +
+           kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",\"a,b\"\n" +
+           "1.2,2,1e+05,0.6,,,,,,,103,103,\"tab\there \\ \"\"q\"\"\"\n",
+       "CSV quotes a carried field only where it must"},
+      {"tsv",
+       "beta\tdiameter\treynolds\tmeasured\tcd_api1990\tcd_api1985\tcd_asme1984\t"
+       "residual_api1990\tresidual_api1985\tresidual_asme1984\tstatus_api1990\t"
+       "status_api1985_asme1984\tid\n"
+       "0.35\t4.00001\t2e+05\t\t0.5998782\t0.5994906\t0.599984\t0\t0.06461462\t-0.017636621\t0\t0"
+       "\ta,b\n"
+       "1.2\t2\t1e+05\t0.6\t\t\t\t\t\t\t103\t103\ttab\\there \\\\ \"q\"\n",
+       "TSV escapes a tab and a backslash inside a field"},
+      {"jsonl",
+       "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":2e+05,\"measured\":null,"
+       "\"cd_api1990\":0.5998782,\"cd_api1985\":0.5994906,\"cd_asme1984\":0.599984,"
+       "\"residual_api1990\":0,\"residual_api1985\":0.06461462,\"residual_asme1984\":-0.017636621,"
+       "\"status_api1990\":0,\"status_api1985_asme1984\":0,\"id\":\"a,b\"}\n"
+       "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e+05,\"measured\":0.6,\"cd_api1990\":null,"
+       "\"cd_api1985\":null,\"cd_asme1984\":null,\"residual_api1990\":null,"
+       "\"residual_api1985\":null,\"residual_asme1984\":null,\"status_api1990\":103,"
+       "\"status_api1985_asme1984\":103,\"id\":\"tab\\there \\\\ \\\"q\\\"\"}\n",
+       "JSON Lines: numbers, null for empty, escaped strings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({"--format", c.format}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.expected);
+  }
+  const Result joined = run({"--format=tsv"}, input);
+  EXPECT_EQ(joined.out, cases[1].expected) << "--format=F as well as --format F";
+}
+
+TEST_F(TableCli, SummaryFollowsTheFormat) {
+  const std::string input = "0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n";
+  const Result tsv = run({"--summary", "--format", "tsv"}, input);
+  EXPECT_EQ(tsv.status, 0);
+  EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "equation\tcount\tmean\tstddev\tmin\tmax");
+  const Result jsonl = run({"--format", "jsonl", "--summary"}, input);
+  EXPECT_EQ(jsonl.status, 0);
+  const std::vector<std::string> lines = lines_of(jsonl.out);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            "{\"equation\":\"api1990\",\"count\":2,\"mean\":0.7008381,\"stddev\":0.6681319,"
+            "\"min\":0.22839755,\"max\":1.1732787}");
+}
+
+TEST_F(TableCli, BadFormat) {
+  const Result unknown = run({"--format", "xlsx"}, "0.35,4,2e5\n");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(
+      unknown.err,
+      "korvin-table: unknown format 'xlsx' (csv, tsv or jsonl)\nTry 'korvin-table --help'.\n");
+  const Result missing = run({"--format"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(
+      missing.err,
+      "korvin-table: option '--format' needs csv, tsv or jsonl\nTry 'korvin-table --help'.\n");
+}
+
+// JSON Lines as a JSON parser reads them (python3's json module): every line
+// an object with the columns in order, numbers as numbers, texts as strings,
+// control characters escaped and a byte that is no UTF-8 replaced.
+TEST_F(TableCli, JsonLinesReadBackByAJsonParser) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
+  // The start of the input must be UTF-8; a stray byte later is carried.
+  std::string input = "beta,diameter,reynolds,measured,note\n";
+  while (input.size() < 5000) input += "# padding past the start that is checked\n";
+  input += "0.35,4.00001,200000,,\"bell\x07 \"\"quoted\"\" \\ caf\xC3\xA9\"\n";
+  input += "0.6,0.5,10000,0.64,\"latin \xE9 here\"\n";
+  input += "1.2,2,1e5,NA,\n";
+  const Result table = run({"--format", "jsonl", "-"}, input);
+  ASSERT_EQ(table.status, 0) << table.err;
+  const char* const script =
+      "import json, sys\n"
+      "names = ['beta', 'diameter', 'reynolds', 'measured', 'cd_api1990', 'cd_api1985',\n"
+      "         'cd_asme1984', 'residual_api1990', 'residual_api1985', 'residual_asme1984',\n"
+      "         'status_api1990', 'status_api1985_asme1984', 'note']\n"
+      "for line in sys.stdin.buffer.read().decode('utf-8').split('\\n')[:-1]:\n"
+      "    row = json.loads(line)\n"
+      "    assert list(row) == names, list(row)\n"
+      "    for n in names[:-1]:\n"
+      "        assert row[n] is None or type(row[n]) in (int, float), (n, row[n])\n"
+      "    assert isinstance(row['note'], str)\n"
+      "    print(json.dumps([row['beta'], row['measured'], row['cd_api1990'],\n"
+      "                      row['status_api1990'], row['note']]))\n";
+  const Result parsed = run_program({"/usr/bin/python3", "-c", script}, table.out);
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out,
+            "[0.35, null, 0.5998782, 0, \"bell\\u0007 \\\"quoted\\\" \\\\ caf\\u00e9\"]\n"
+            "[0.6, 0.64, 0.63853824, 0, \"latin \\ufffd here\"]\n"
+            "[1.2, null, null, 103, \"\"]\n");
+}
+
+// A write that fails stops the run at once: the rest of the input, with a
+// bad row at its end, is never read.
+TEST_F(TableCli, FailedWriteStopsAtOnce) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "needs /dev/full";
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "0.35,4.00001,200000,0.607\n";
+  input += "not,a,row\n";
+  const Result r = run({}, input, "/dev/full");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "korvin-table: cannot write the output: No space left on device\n");
+  const Result small = run({"--summary"}, "0.35,4.00001,200000,0.607\n", "/dev/full");
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.err, "korvin-table: cannot write the output: No space left on device\n");
+}
+
+// The commands of the examples: the sh blocks of the README's
+// korvin-table section, the EXAMPLES of the manual page.
+std::vector<std::string> readme_examples() {
+  const std::string readme = read_file(KORVIN_SOURCE_DIR "/README.md");
+  const std::size_t section = readme.find("\n## korvin-table\n");
+  const std::size_t next = readme.find("\n## ", section + 1);
+  std::vector<std::string> commands;
+  bool in_block = false;
+  for (const std::string& line : lines_of(readme.substr(section, next - section))) {
+    if (line.rfind("```", 0) == 0) {
+      in_block = !in_block;
+    } else if (in_block && line.rfind("build/korvin-table", 0) == 0) {
+      commands.push_back(line.substr(0, line.find("  #")));
+    } else if (in_block && line.find("| build/korvin-table") != std::string::npos) {
+      commands.push_back(line.substr(0, line.find("  #")));
+    }
+  }
+  return commands;
+}
+
+std::vector<std::string> manual_examples() {
+  const std::string page = read_file(KORVIN_SOURCE_DIR "/docs/korvin-table.1");
+  const std::size_t section = page.find("\n.SH EXAMPLES\n");
+  if (section == std::string::npos) return {};
+  const std::size_t next = page.find("\n.SH ", section + 1);
+  std::vector<std::string> commands;
+  for (std::string line : lines_of(page.substr(section, next - section))) {
+    if (line.empty() || line[0] == '.') continue;
+    for (const auto& [roff, text] : {std::pair{"\\-", "-"}, std::pair{"\\e", "\\"}}) {
+      for (std::size_t at; (at = line.find(roff)) != std::string::npos;) {
+        line.replace(at, 2, text);
+      }
+    }
+    if (line.find("korvin-table") != std::string::npos) commands.push_back(line);
+  }
+  return commands;
+}
+
+// Every example runs as written, from the top of the source tree, with the
+// program that was built.
+constexpr std::string_view kInstalledExamples = "/usr/share/doc/korvin/examples/";
+
+TEST_F(TableCli, DocumentedExamplesRun) {
+  std::vector<std::string> commands = readme_examples();
+  EXPECT_GE(commands.size(), 4u);
+  const std::vector<std::string> manual = manual_examples();
+  commands.insert(commands.end(), manual.begin(), manual.end());
+  for (std::string command : commands) {
+    SCOPED_TRACE(command);
+    for (const std::string name : {"build/korvin-table", "korvin-table"}) {
+      const std::size_t at = command.find(name);
+      if (at != std::string::npos) {
+        command.replace(at, name.size(), KORVIN_TABLE_BINARY);
+        break;
+      }
+    }
+    // The manual page names the installed example; the sources hold the same file.
+    for (std::size_t at; (at = command.find(kInstalledExamples)) != std::string::npos;) {
+      command.replace(at, kInstalledExamples.size(), "examples/");
+    }
+    const Result r = run_program({"/bin/sh", "-c", "cd '" KORVIN_SOURCE_DIR "' && " + command});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.out.empty());
+  }
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ TEST(ReadNumber, PlainDecimalsAsFromChars) {
   }
 }
 
+// Each line as the first content line (where a header may stand) and as a
+// later one of a file without header.
 TEST(ReadRow, Lines) {
   struct Case {
     std::string line;
@@ -154,28 +156,60 @@ TEST(ReadRow, Lines) {
        {0.35f, 4.00001f, 2e5f, 0, false},
        "",
        "three fields"},
-      {" 0.35 ,\t4.00001, 200000 , 0.6 \r",
+      {" 0.35 ,\t4.00001, 200000 , 0.6 ",
        false,
        LineKind::kData,
        {0.35f, 4.00001f, 2e5f, 0.6f, true},
        "",
-       "blanks, a measured Cd and a CR"},
+       "blanks and a measured Cd"},
       {"0.35,4,2e5,",
        false,
        LineKind::kData,
        {0.35f, 4.0f, 2e5f, 0, false},
        "",
        "an empty fourth field is no measured Cd"},
+      {"0.35,4,2e5,NA", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "NA, as R"},
+      {"0.35,4,2e5,n/a", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "n/a"},
+      {"0.35,4,2e5,NaN", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "NaN, pandas"},
+      {"0.35,4,2e5,Null", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "null"},
+      {"\"0.35\",\"4\",\"2e5\",\"\"",
+       true,
+       LineKind::kData,
+       {0.35f, 4.0f, 2e5f, 0, false},
+       "",
+       "every field quoted, as QUOTE_ALL writes it"},
+      {" \"0.35\" , 4,2e5",
+       false,
+       LineKind::kData,
+       {0.35f, 4.0f, 2e5f, 0, false},
+       "",
+       "blanks around quotes"},
       {"", false, LineKind::kSkipped, none, "", "empty line"},
-      {" \t \r", false, LineKind::kSkipped, none, "", "blank line"},
+      {" \t ", false, LineKind::kSkipped, none, "", "blank line"},
+      {",,,", true, LineKind::kSkipped, none, "", "a row of empty fields, as spreadsheets end"},
       {"# lab 3, run 7", true, LineKind::kSkipped, none, "", "comment"},
       {"  # indented", false, LineKind::kSkipped, none, "", "indented comment"},
       {"beta,diameter,reynolds,measured", true, LineKind::kHeader, none, "", "header"},
-      {"B,D", true, LineKind::kHeader, none, "", "a header may have any number of fields"},
+      {"B,D", true, LineKind::kBadHeader, none,
+       "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
+       "optional)",
+       "a header without reynolds"},
+      {"id,when", true, LineKind::kBadHeader, none,
+       "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
+       "reynolds; measured is optional)",
+       "every missing column is named"},
+      {"beta,d,reynolds,Diameter", true, LineKind::kBadHeader, none,
+       "the header names diameter twice (columns 2 and 4)", "two names of one column"},
       {"beta,diameter,reynolds", false, LineKind::kBad, none, "beta \"beta\" is not a number",
        "only the first line can be a header"},
-      {"0.5x,2,3", true, LineKind::kBad, none, "beta \"0.5x\" is not a number",
+      {"O.55,1.939,2500000", true, LineKind::kBad, none, "beta \"O.55\" is not a number",
        "a mistyped number on the first line is no header"},
+      {"nan,1.939,2500000", true, LineKind::kBad, none, "beta is missing (\"nan\")",
+       "nan in beta, first line"},
+      {"0.35,NA,2e5", false, LineKind::kBad, none, "diameter is missing (\"NA\")",
+       "NA in a needed field"},
+      {"beta,x,1e39", true, LineKind::kBad, none, "beta \"beta\" is not a number",
+       "a number too large still makes the line data"},
       {",2,3", true, LineKind::kBad, none, "beta is empty", "an empty first field is no header"},
       {"0.35,4", false, LineKind::kBad, none,
        "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 2", "too few fields"},
@@ -188,17 +222,30 @@ TEST(ReadRow, Lines) {
        "bad measured Cd"},
       {"0.35,4,x\x01y", false, LineKind::kBad, none, "reynolds \"x?y\" is not a number",
        "control characters are not echoed"},
+      {"0.35,4,2e5\r", false, LineKind::kBad, none, "reynolds \"2e5?\" is not a number",
+       "a CR inside a line is no line end here: the stream cuts lines"},
       {"0.35,4," + std::string(50, '7') + "z", false, LineKind::kBad, none,
        "reynolds \"7777777777777777777777777777777777777777...\" is not a number",
        "long fields are cut short"},
+      {"0.35,\"4,2e5", false, LineKind::kBad, none,
+       "field 2 opens a quote that does not close on its line (a line break inside quotes is not "
+       "accepted)",
+       "a quoted line break"},
+      {"0.35,\"4\"x,2e5", false, LineKind::kBad, none, "field 2 has text after its closing quote",
+       "text after a quote"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+    TableLayout layout;
     TableRow row;
+    FieldList fields;
     std::string error;
-    EXPECT_EQ(read_row(c.line, c.first_content, row, error), c.kind);
+    const LineKind kind = c.first_content ? read_first_line(c.line, layout, row, fields, error)
+                                          : read_row(c.line, layout, row, fields, error);
+    EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(error, c.error);
     if (c.kind != LineKind::kData) continue;
+    EXPECT_FALSE(layout.header);
     EXPECT_EQ(bits(row.beta), bits(c.row.beta));
     EXPECT_EQ(bits(row.diameter), bits(c.row.diameter));
     EXPECT_EQ(bits(row.reynolds), bits(c.row.reynolds));
@@ -297,7 +344,7 @@ TEST(Summary, StatisticsOverRowsWithAMeasuredCd) {
   add_to_summary(s, measured, with_residuals(3, -2, 0, false));
   add_to_summary(s, measured, with_residuals(4, -2, 0, false));
   std::string out;
-  write_summary(s, out);
+  write_summary(s, OutputFormat::kCsv, out);
   EXPECT_EQ(out,
             "equation,count,mean,stddev,min,max\n"
             "api1990,4,2.5,1.2909944,1,4\n"
@@ -308,7 +355,7 @@ TEST(Summary, StatisticsOverRowsWithAMeasuredCd) {
 TEST(Summary, EmptyAndExtreme) {
   Summary s;
   std::string out;
-  write_summary(s, out);
+  write_summary(s, OutputFormat::kCsv, out);
   EXPECT_EQ(out,
             "equation,count,mean,stddev,min,max\n"
             "api1990,0,,,,\napi1985,0,,,,\nasme1984,0,,,,\n");
@@ -316,7 +363,7 @@ TEST(Summary, EmptyAndExtreme) {
   add_to_summary(s, measured, with_residuals(FLT_MAX, FLT_MAX, 1));
   add_to_summary(s, measured, with_residuals(-FLT_MAX, FLT_MAX, 1));
   out.clear();
-  write_summary(s, out);
+  write_summary(s, OutputFormat::kCsv, out);
   EXPECT_EQ(out,
             "equation,count,mean,stddev,min,max\n"
             "api1990,2,0,,-3.4028235e+38,3.4028235e+38\n"
@@ -368,6 +415,67 @@ TEST(Stream, AnyChunkingGivesTheSameOutput) {
   }
 }
 
+// Past the start of the input that is held for its check, chunks reach the
+// line cutter as they come: a CRLF split between two of them is one line end,
+// and LF, CRLF and a lone CR each count one line.
+TEST(Stream, LineEndsAcrossChunks) {
+  std::string input = "beta,diameter,reynolds,measured\r\n";
+  for (int i = 0; i < 600; ++i) input += "# pad\r\n";  // lines 2 to 601
+  input +=
+      "0.35,4.00001,200000\r\n"
+      "bad1\r"
+      "0.6,0.5,10000,0.64\n"
+      "bad2\r\n"
+      "\r"
+      "bad3";
+  ASSERT_GT(input.size(), 4200u);
+  const std::string rows =
+      std::string(kTableHeader) +
+      "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n"
+      "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,3.0775928,0,0\n";
+  const std::string messages =
+      "korvin-table: line 603: expected 4 fields, as the header names, found 1\n"
+      "korvin-table: line 605: expected 4 fields, as the header names, found 1\n"
+      "korvin-table: line 607: expected 4 fields, as the header names, found 1\n";
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                            std::size_t{64}, std::size_t{4096}, input.size()}) {
+    SCOPED_TRACE(chunk);
+    const Output o = run_in_chunks(input, chunk);
+    EXPECT_EQ(o.out, rows);
+    EXPECT_EQ(o.err, messages);
+  }
+  // Every cut that falls between the CR and the LF of a line end.
+  for (std::size_t at = input.find("\r\n", 4096); at != std::string::npos;
+       at = input.find("\r\n", at + 1)) {
+    SCOPED_TRACE(at);
+    TableRun run;
+    Output o;
+    table_begin(run, o.out);
+    table_feed(run, std::string_view(input).substr(0, at + 1), o.out, o.err);
+    table_feed(run, std::string_view(input).substr(at + 1), o.out, o.err);
+    table_end(run, o.out, o.err);
+    EXPECT_EQ(o.out, rows);
+    EXPECT_EQ(o.err, messages);
+  }
+}
+
+// Refused as a whole, whatever the chunks: one message, no row, even when the
+// rows would come in the first chunk.
+TEST(Stream, RefusedInputWritesNothing) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("0.35,4,2e5\n")) utf16 += std::string{c, '\0'};
+  for (const std::string& input :
+       {utf16, std::string("0.35,4,2e5\n0.5,2,1e4\n\xE9\n"),
+        std::string("0.35,4,2e5\n") + std::string(5000, '\0'), std::string("id,beta\n0.35\n")}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, input.size()}) {
+      SCOPED_TRACE(chunk);
+      const Output o = run_in_chunks(input, chunk);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+  }
+}
+
 // The pipeline writes the fields it read from their own digits; the text
 // must be what write_row gives from the singles alone.
 TEST(Stream, FieldsWrittenFromTheirDigitsAsFromTheirSingles) {
@@ -386,8 +494,9 @@ TEST(Stream, FieldsWrittenFromTheirDigitsAsFromTheirSingles) {
     }
     input += line + "\n";
     TableRow row;
+    FieldList fields;
     std::string error;
-    ASSERT_EQ(read_row(line, false, row, error), LineKind::kData) << line;
+    ASSERT_EQ(read_row(line, TableLayout{}, row, fields, error), LineKind::kData) << line;
     write_row(row, evaluate_row(row), expected);
   }
   const Output o = run_in_chunks(input, 4096);
@@ -407,7 +516,7 @@ TEST(Stream, OverlongLineIsRejectedWithoutHoldingIt) {
   EXPECT_EQ(err,
             "korvin-table: line 2: line is longer than 65536 characters\n"
             "korvin-table: line 4: line is longer than 65536 characters\n");
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);  // the header and two rows
   EXPECT_TRUE(run.any_rejected);
 }
 

@@ -1,0 +1,159 @@
+// The writing part of korvin-table: records of named cells in CSV, TSV and
+// JSON Lines, and the cells of a row with its carried columns.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "table/row_writer.h"
+#include "table/table.h"
+
+namespace {
+
+std::string record(OutputFormat format, const std::vector<std::string>& names,
+                   const std::vector<Cell>& cells) {
+  std::string out;
+  write_record(format, names, cells.data(), out);
+  return out;
+}
+
+// One text through each format.
+TEST(WriteRecord, TextsInEachFormat) {
+  struct Case {
+    std::string text;
+    const char* csv;
+    const char* tsv;
+    const char* json;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"A1", "A1", "A1", "\"A1\"", "plain"},
+      {"", "", "", "\"\"", "empty"},
+      {"a,b", "\"a,b\"", "a,b", "\"a,b\"", "a comma"},
+      {"5\" pipe", "\"5\"\" pipe\"", "5\" pipe", "\"5\\\" pipe\"", "a quote"},
+      {" lead", "\" lead\"", " lead", "\" lead\"", "a blank that a reader would trim"},
+      {"a\tb", "a\tb", "a\\tb", "\"a\\tb\"", "a tab"},
+      {"a\nb\rc", "\"a\nb\rc\"", "a\\nb\\rc", "\"a\\nb\\rc\"", "line breaks"},
+      {"c:\\x", "c:\\x", "c:\\\\x", "\"c:\\\\x\"", "a backslash"},
+      {"\x01\x1F\x7F", "\x01\x1F\x7F", "\x01\x1F\x7F", "\"\\u0001\\u001f\x7F\"",
+       "control characters"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC",
+       "\"caf\xC3\xA9 \xE2\x82\xAC\"", "UTF-8 kept as it is"},
+      {"a\xE9z\xC3", "a\xE9z\xC3", "a\xE9z\xC3", "\"a\xEF\xBF\xBDz\xEF\xBF\xBD\"",
+       "bytes that are no UTF-8: as they are in CSV and TSV, U+FFFD in JSON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::vector<std::string> names = {"id"};
+    const std::vector<Cell> cells = {text_cell(c.text)};
+    EXPECT_EQ(record(OutputFormat::kCsv, names, cells), std::string(c.csv) + "\n");
+    EXPECT_EQ(record(OutputFormat::kTsv, names, cells), std::string(c.tsv) + "\n");
+    EXPECT_EQ(record(OutputFormat::kJsonLines, names, cells),
+              "{\"id\":" + std::string(c.json) + "}\n");
+  }
+}
+
+TEST(WriteRecord, NumbersEmptyCellsAndNames) {
+  const std::vector<std::string> names = {"single", "empty", "code", "double",
+                                          "inf",    "nan",   "x\"y"};
+  Cell known = single_cell(true, 2e5f);
+  known.digits = 2;
+  known.exponent = 5;
+  Cell real;
+  real.kind = CellKind::kDouble;
+  real.real = 0.1;
+  const std::vector<Cell> cells = {
+      known,
+      single_cell(false, 1.0f),
+      code_cell(-105),
+      real,
+      single_cell(true, std::numeric_limits<float>::infinity()),
+      single_cell(true, std::nanf("")),
+      single_cell(true, -0.0f),
+  };
+  EXPECT_EQ(record(OutputFormat::kCsv, names, cells), "2e+05,,-105,0.1,,,-0\n");
+  EXPECT_EQ(record(OutputFormat::kTsv, names, cells), "2e+05\t\t-105\t0.1\t\t\t-0\n");
+  EXPECT_EQ(record(OutputFormat::kJsonLines, names, cells),
+            "{\"single\":2e+05,\"empty\":null,\"code\":-105,\"double\":0.1,\"inf\":null,"
+            "\"nan\":null,\"x\\\"y\":-0}\n");
+  std::string header;
+  write_header_line(OutputFormat::kCsv, names, header);
+  EXPECT_EQ(header, "single,empty,code,double,inf,nan,\"x\"\"y\"\n");
+  header.clear();
+  write_header_line(OutputFormat::kJsonLines, names, header);
+  EXPECT_EQ(header, "") << "JSON Lines has no header line";
+}
+
+// Many long texts in one record: the stack buffer of the numbers is flushed
+// around them in the right order.
+TEST(WriteRecord, LongRecordsKeepTheirOrder) {
+  std::vector<std::string> names;
+  std::vector<Cell> cells;
+  std::string expected;
+  const std::string long_text(300, 'x');
+  for (int i = 0; i < 60; ++i) {
+    names.push_back("n" + std::to_string(i));
+    cells.push_back(i % 3 == 0 ? text_cell(long_text) : code_cell(i));
+    expected += (i > 0 ? "," : "") + (i % 3 == 0 ? long_text : std::to_string(i));
+  }
+  EXPECT_EQ(record(OutputFormat::kCsv, names, cells), expected + "\n");
+}
+
+TEST(ParseOutputFormat, Names) {
+  OutputFormat f = OutputFormat::kCsv;
+  EXPECT_TRUE(parse_output_format("jsonl", f));
+  EXPECT_EQ(f, OutputFormat::kJsonLines);
+  EXPECT_TRUE(parse_output_format("tsv", f));
+  EXPECT_EQ(f, OutputFormat::kTsv);
+  EXPECT_TRUE(parse_output_format("csv", f));
+  EXPECT_EQ(f, OutputFormat::kCsv);
+  for (const char* bad : {"", "CSV", "json", "jsonl "}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(parse_output_format(bad, f));
+    EXPECT_EQ(f, OutputFormat::kCsv);
+  }
+}
+
+TEST(OutputNames, ComputedThenCarried) {
+  TableLayout layout;
+  std::string joined;
+  for (const std::string& n : output_names(layout)) joined += n + ",";
+  joined.back() = '\n';
+  EXPECT_EQ(joined, kTableHeader);
+  layout.carried = {0, 5};
+  layout.carried_names = {"id", "date"};
+  const std::vector<std::string> names = output_names(layout);
+  ASSERT_EQ(names.size(), 14u);
+  EXPECT_EQ(names[12], "id");
+  EXPECT_EQ(names[13], "date");
+}
+
+// A row that leaves out trailing fields under a header: its carried cells
+// past the end are empty texts.
+TEST(RowCells, CarriedFieldsOfAShortRow) {
+  TableLayout layout;
+  std::string error;
+  ASSERT_TRUE(
+      read_header({"id", "beta", "diameter", "reynolds", "measured", "note"}, layout, error));
+  FieldList fields;
+  TableRow row;
+  ASSERT_EQ(read_row("P1, 0.35,4.00001,200000", layout, row, fields, error), LineKind::kData)
+      << error;
+  EXPECT_FALSE(row.has_measured);
+  std::vector<Cell> cells;
+  row_cells(layout, row, evaluate_row(row), fields, cells);
+  ASSERT_EQ(cells.size(), 14u);
+  EXPECT_EQ(cells[12].kind, CellKind::kText);
+  EXPECT_EQ(cells[12].text, "P1");
+  EXPECT_EQ(cells[13].kind, CellKind::kText);
+  EXPECT_EQ(cells[13].text, "");
+  EXPECT_EQ(read_row("P1,0.35,4", layout, row, fields, error), LineKind::kBad);
+  EXPECT_EQ(error, "expected 6 fields, as the header names, found 3");
+  EXPECT_EQ(read_row("P1,0.35,4,2e5,0.6,x,y", layout, row, fields, error), LineKind::kBad);
+  EXPECT_EQ(error, "expected 6 fields, as the header names, found 7");
+}
+
+}  // namespace
