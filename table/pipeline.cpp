@@ -16,15 +16,28 @@ namespace {
 
 constexpr std::size_t kNoCut = std::string_view::npos;
 
-// Just past the last line end in text at or after from; a CR as the last byte
-// may be the first half of a CRLF, so it counts only at the end of the input.
-std::size_t last_cut(std::string_view text, std::size_t from, bool at_end) {
-  for (std::size_t p = text.size(); p > from; --p) {
+// Just past the last line end that starts in the first `limit` bytes of text.
+// A CR as the last byte may be the first half of a CRLF, so it counts only at
+// the end of the input.
+std::size_t last_cut(std::string_view text, std::size_t limit, bool at_end) {
+  for (std::size_t p = std::min(limit, text.size()); p > 0; --p) {
     const char c = text[p - 1];
     if (c == '\n') return p;
-    if (c == '\r' && (p < text.size() || at_end)) return p;
+    if (c != '\r') continue;
+    if (p < text.size()) return text[p] == '\n' ? p + 1 : p;
+    if (at_end) return p;
   }
   return kNoCut;
+}
+
+// Just past the first line end at or after from, with the same rule for a CR
+// at the end.
+std::size_t first_cut(std::string_view text, std::size_t from, bool at_end) {
+  const std::size_t p = text.find_first_of("\r\n", from);
+  if (p == std::string_view::npos) return kNoCut;
+  if (text[p] == '\n') return p + 1;
+  if (p + 1 < text.size()) return text[p + 1] == '\n' ? p + 2 : p + 1;
+  return at_end ? p + 1 : kNoCut;
 }
 
 }  // namespace
@@ -127,10 +140,12 @@ bool BlockReader::next(std::string& text, long long& first_line) {
   text.swap(carry_);
   first_line = next_line_;
   bool ok = fill(text, options_.block_size);
-  std::size_t cut = kNoCut;
+  std::size_t cut = ok ? last_cut(text, options_.block_size, end_) : kNoCut;
+  // No line end in the first block_size bytes: the block is one long line,
+  // grown to its line end.
   std::size_t searched = 0;
-  while (ok) {
-    cut = last_cut(text, searched, end_);
+  while (ok && cut == kNoCut) {
+    cut = first_cut(text, searched, end_);
     if (cut != kNoCut) break;
     if (end_) {
       cut = text.size();
