@@ -9,7 +9,7 @@
 
 #include "table/table.h"
 
-inline constexpr std::size_t kTableBlockSize = std::size_t{1} << 20;
+inline constexpr std::size_t kTableBlockSize = std::size_t{1} << 18;
 
 struct RunTableOptions {
   int jobs = 1;

@@ -231,7 +231,7 @@ TEST_F(TableCli, ExampleDataSet) {
   EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 5);
 }
 
-// Over 2 MiB: several blocks of the real size, cut mid-line, with a header,
+// Over 2 MiB: several blocks of 256 KiB, cut mid-line, with a header,
 // bad rows, every line end, an overlong line and no line end at the end.
 std::string several_blocks() {
   std::string text = "# generated\r\nbeta,diameter,reynolds,measured\r\n";
