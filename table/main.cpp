@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvin-table: cannot read %s: %s\n", name, std::strerror(errno));
     return kExitTrouble;
   }
-  const RunTableOutcome outcome = run_table(run, in, stdout, stderr, {jobs});
+  const RunTableOutcome outcome = run_table(run, in, {}, stdout, stderr, {jobs});
   if (!from_stdin) close(in);
   switch (outcome.end) {
     case RunTableEnd::kDone:

@@ -62,10 +62,10 @@ void read_to_first_content(TableRun& run, BlockReader& reader, std::string& out,
 
 }  // namespace
 
-RunTableOutcome run_table(TableRun& run, int fd, std::FILE* out, std::FILE* err,
-                          const RunTableOptions& options) {
+RunTableOutcome run_table(TableRun& run, int fd, std::string already_read, std::FILE* out,
+                          std::FILE* err, const RunTableOptions& options) {
   RunTableOutcome outcome;
-  BlockReader reader(fd, {}, 1, {options.block_size, kMaxLineLength});
+  BlockReader reader(fd, std::move(already_read), 1, {options.block_size, kMaxLineLength});
   std::string head_out, head_err;
   table_begin(run, head_out);
   read_to_first_content(run, reader, head_out, head_err);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "table/table.h"
 
@@ -23,8 +24,9 @@ struct RunTableOutcome {
   int error_number = 0;  // errno of the failed read or write
 };
 
-// Reads fd to its end with run's options (run.summary); rows and the summary
-// go to out, messages to err. After kDone, run.any_rejected and run.totals
-// hold the whole input's. A write error stops the run at once.
-RunTableOutcome run_table(TableRun& run, int fd, std::FILE* out, std::FILE* err,
-                          const RunTableOptions& options);
+// Reads already_read (bytes the caller took from fd first, e.g. to check the
+// encoding) and then fd to its end with run's options (run.summary); rows and
+// the summary go to out, messages to err. After kDone, run.any_rejected and
+// run.totals hold the whole input's. A write error stops the run at once.
+RunTableOutcome run_table(TableRun& run, int fd, std::string already_read, std::FILE* out,
+                          std::FILE* err, const RunTableOptions& options);

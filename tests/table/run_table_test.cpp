@@ -73,7 +73,7 @@ Outcome run(const std::string& input, int jobs, std::size_t block_size, bool sum
   std::FILE* err = std::tmpfile();
   TableRun table;
   table.summary = summary;
-  const RunTableOutcome r = run_table(table, source.fd, out, err, {jobs, block_size});
+  const RunTableOutcome r = run_table(table, source.fd, {}, out, err, {jobs, block_size});
   Outcome o;
   o.end = r.end;
   o.error_number = r.error_number;
@@ -207,6 +207,23 @@ TEST(RunTable, LinesLongerThanTheLimitAreRefusedWithTheirNumber) {
   }
 }
 
+TEST(RunTable, BytesReadBeforeStartTheInput) {
+  for (int jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    const Source source(",reynolds\n0.35,4.00001,200000\n0.6,0.5\n", false);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    TableRun table;
+    const RunTableOutcome r = run_table(table, source.fd,
+                                        "\xEF\xBB\xBF"
+                                        "beta,diameter",
+                                        out, err, {jobs, 8});
+    EXPECT_EQ(r.end, RunTableEnd::kDone);
+    EXPECT_EQ(read_back(out), std::string(kTableHeader) + kRowOf035);
+    EXPECT_EQ(read_back(err), "korvin-table: line 3: " + kFieldsMessage);
+  }
+}
+
 std::string many_rows(int count) {
   std::string text = "beta,diameter,reynolds,measured\n";
   for (int i = 0; i < count; ++i) {
@@ -225,7 +242,7 @@ TEST(RunTable, AFailedWriteStopsTheRun) {
     ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
     TableRun table;
-    const RunTableOutcome r = run_table(table, source.fd, full, err, {jobs, 4096});
+    const RunTableOutcome r = run_table(table, source.fd, {}, full, err, {jobs, 4096});
     std::fclose(full);
     EXPECT_EQ(r.end, RunTableEnd::kWriteFailed);
     EXPECT_EQ(r.error_number, ENOSPC);
@@ -253,7 +270,7 @@ TEST(RunTable, AFailedWriteStopsReadingAPipeThatStaysOpen) {
     ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
     TableRun table;
-    const RunTableOutcome r = run_table(table, p[0], full, err, {jobs, 4096});
+    const RunTableOutcome r = run_table(table, p[0], {}, full, err, {jobs, 4096});
     EXPECT_EQ(r.end, RunTableEnd::kWriteFailed);
     done = true;
     close(p[0]);
