@@ -1,10 +1,17 @@
 # One place for the compile options every target of the project shares.
 option(KORVIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(KORVIN_TSAN "Build with ThreadSanitizer (for korvin-table's worker threads)" OFF)
 
 set(KORVIN_COMMON_FLAGS -Wall -Wextra -Wpedantic -ffp-contract=off)
+if(KORVIN_SANITIZE AND KORVIN_TSAN)
+  message(FATAL_ERROR "KORVIN_SANITIZE and KORVIN_TSAN exclude each other: use two build trees")
+endif()
 if(KORVIN_SANITIZE)
   set(KORVIN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
                              -fno-omit-frame-pointer)
+endif()
+if(KORVIN_TSAN)
+  set(KORVIN_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 # The fuzz build instruments every library for libFuzzer's coverage feedback;
 # only the fuzz targets themselves link libFuzzer (-fsanitize=fuzzer).

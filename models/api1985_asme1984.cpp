@@ -55,7 +55,8 @@ struct KeptTerms {
   float sqrtD, B1, P1, P2, P3, E, T1, T2, T3, K1, K2, K3, K4, Ke, Ko, Cd0, L1, L2, F1, F2, S;
 };
 
-KeptCache<KeptTerms> cache;
+// One per thread, so that rows may be evaluated on several at once.
+thread_local KeptCache<KeptTerms> cache;
 
 BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);

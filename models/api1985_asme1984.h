@@ -2,7 +2,8 @@
 // The API 1985 (ANSI/API-2530, 1985) and ASME 1984 (MFC-3M-1984, the equation
 // of ISO 5167-1980) flange-tap discharge-coefficient equations in one call.
 // Keeps a private cache of the terms that depend on tap code, beta and
-// diameter only, so it is not re-entrant.
+// diameter only, one per thread: safe to call from several threads at once,
+// but not re-entrant.
 
 #include <cstdint>
 

@@ -39,7 +39,8 @@ struct KeptTerms {
   float L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W;
 };
 
-KeptCache<KeptTerms> cache;
+// One per thread, so that rows may be evaluated on several at once.
+thread_local KeptCache<KeptTerms> cache;
 
 bool all_finite(const KeptTerms& k) {
   for (float v : {k.L1, k.L2, k.X1, k.X2, k.U, k.M1, k.beta2, k.beta4, k.beta8, k.beta1_1, k.J, k.G,

@@ -1,7 +1,8 @@
 #pragma once
 // The API 1990 flange-tap discharge-coefficient equation (API MPMS 14.3.1,
 // report API-2530, 3rd edition, 1990). Keeps a private cache of the terms that
-// depend on tap code, beta and diameter only, so it is not re-entrant.
+// depend on tap code, beta and diameter only, one per thread: safe to call
+// from several threads at once, but not re-entrant.
 
 #include <cstdint>
 

@@ -1,19 +1,27 @@
 // korvin-table: the three discharge-coefficient equations over a CSV file.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "table/pipeline.h"
+#include "table/run_table.h"
 #include "table/table.h"
 
 namespace {
 
 constexpr int kExitRejectedRows = 1;
 constexpr int kExitTrouble = 2;
-constexpr std::size_t kChunkSize = 1 << 16;
+// Each job keeps a few blocks of input and output in memory.
+constexpr int kMaxJobs = 256;
 
 constexpr std::string_view kUsage =
     "Usage: korvin-table [--summary] [--format csv|tsv|jsonl] [FILE]\n"
@@ -39,6 +47,9 @@ constexpr std::string_view kUsage =
     "  --format F  write the rows (or the summary) as csv (the default), tsv\n"
     "              (tabs; a tab, CR, LF or backslash in a field as \\t \\r \\n \\\\)\n"
     "              or jsonl (JSON Lines: one object per row, empty fields null)\n"
+    "  -j, --jobs N\n"
+    "              evaluate on N threads, 1 to 256 (default: one per processor\n"
+    "              available); the output is the same for every N\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -47,30 +58,25 @@ constexpr std::string_view kUsage =
     "text, has a header that lacks beta, diameter or reynolds or names a column\n"
     "twice, the output cannot be written, or an option is unknown.\n";
 
-// Writes and empties out; a failed write ends the run at once.
-void write_out(std::string& out) {
-  if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0) {
-    out.clear();
-    return;
-  }
-  std::fprintf(stderr, "korvin-table: cannot write the output: %s\n", std::strerror(errno));
-  std::exit(kExitTrouble);
-}
-
-void write_err(std::string& err) {
-  std::fputs(err.c_str(), stderr);
-  err.clear();
-}
-
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "korvin-table: %s\nTry 'korvin-table --help'.\n", what.c_str());
   return kExitTrouble;
+}
+
+// A whole number of jobs from 1 to kMaxJobs, digits only; 0 otherwise.
+int parse_jobs(std::string_view text) {
+  int n = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, n);
+  const bool digits_only = !text.empty() && text.front() != '-';
+  return ec == std::errc() && stop == end && digits_only && n >= 1 && n <= kMaxJobs ? n : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   TableRun run;
+  int jobs = std::min(available_processors(), kMaxJobs);
   const char* path = nullptr;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -84,6 +90,20 @@ int main(int argc, char** argv) {
       if (name == nullptr) return usage_error("option '--format' needs csv, tsv or jsonl");
       if (!parse_output_format(name, run.layout.format)) {
         return usage_error("unknown format '" + std::string(name) + "' (csv, tsv or jsonl)");
+      }
+    } else if (!options_done && (arg == "--jobs" || arg == "-j" || arg.starts_with("--jobs=") ||
+                                 (arg.starts_with("-j") && arg.size() > 2))) {
+      std::string_view value;
+      if (arg == "--jobs" || arg == "-j") {
+        if (i + 1 == argc) return usage_error("option '" + std::string(arg) + "' needs a number");
+        value = argv[++i];
+      } else {
+        value = arg.substr(arg[1] == 'j' ? 2 : 7);
+      }
+      jobs = parse_jobs(value);
+      if (jobs == 0) {
+        return usage_error("the number of jobs must be a whole number from 1 to " +
+                           std::to_string(kMaxJobs) + ", not '" + std::string(value) + "'");
       }
     } else if (!options_done && arg == "--help") {
       std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
@@ -102,33 +122,24 @@ int main(int argc, char** argv) {
 
   const bool from_stdin = path == nullptr || std::string_view(path) == "-";
   const char* name = from_stdin ? "standard input" : path;
-  std::FILE* in = from_stdin ? stdin : std::fopen(path, "rb");
-  if (in == nullptr) {
+  const int in = from_stdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
     std::fprintf(stderr, "korvin-table: cannot read %s: %s\n", name, std::strerror(errno));
     return kExitTrouble;
   }
-
-  std::string out;
-  std::string err;
-  out.reserve(2 * kChunkSize);
-  std::string chunk(kChunkSize, '\0');
-  table_begin(run, out);
-  for (;;) {
-    const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
-    table_feed(run, std::string_view(chunk.data(), n), out, err);
-    write_err(err);
-    if (run.stopped) return kExitTrouble;
-    if (out.size() >= kChunkSize) write_out(out);
-    if (n < chunk.size()) break;
+  const RunTableOutcome outcome = run_table(run, in, {}, stdout, stderr, {jobs});
+  if (!from_stdin) close(in);
+  switch (outcome.end) {
+    case RunTableEnd::kDone:
+      return run.stopped ? kExitTrouble : run.any_rejected ? kExitRejectedRows : 0;
+    case RunTableEnd::kReadFailed:
+      std::fprintf(stderr, "korvin-table: cannot read %s: %s\n", name,
+                   std::strerror(outcome.error_number));
+      return kExitTrouble;
+    case RunTableEnd::kWriteFailed:
+      std::fprintf(stderr, "korvin-table: cannot write the output: %s\n",
+                   std::strerror(outcome.error_number));
+      return kExitTrouble;
   }
-  if (std::ferror(in)) {
-    std::fprintf(stderr, "korvin-table: cannot read %s: %s\n", name, std::strerror(errno));
-    return kExitTrouble;
-  }
-  if (!from_stdin) std::fclose(in);
-  table_end(run, out, err);
-  write_err(err);
-  if (run.stopped) return kExitTrouble;
-  write_out(out);
-  return run.any_rejected ? kExitRejectedRows : 0;
+  return kExitTrouble;
 }

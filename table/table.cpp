@@ -515,6 +515,27 @@ void add_to_summary(Summary& summary, const TableRow& row, const RowResult& resu
   }
 }
 
+void merge_stats(ResidualStats& into, const ResidualStats& later) {
+  if (later.count == 0) return;
+  if (into.count == 0) {
+    into = later;
+    return;
+  }
+  const long double a = static_cast<long double>(into.count);
+  const long double b = static_cast<long double>(later.count);
+  const long double n = a + b;
+  const long double delta = later.mean - into.mean;
+  into.mean += delta * (b / n);
+  into.sum_squares += later.sum_squares + delta * delta * (a * b / n);
+  into.count += later.count;
+  into.min = std::min(into.min, later.min);
+  into.max = std::max(into.max, later.max);
+}
+
+void merge_summary(Summary& into, const Summary& later) {
+  for (int e = 0; e < kEquationCount; ++e) merge_stats(into.stats[e], later.stats[e]);
+}
+
 void write_summary(const Summary& summary, OutputFormat format, std::string& out) {
   static const std::vector<std::string> names = {"equation", "count", "mean",
                                                  "stddev",   "min",   "max"};

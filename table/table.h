@@ -116,6 +116,12 @@ struct Summary {
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result);
 
+// Adds the statistics of the rows that follow those of into (the pairwise
+// update of Chan, Golub and LeVeque): parts of a file merged in order give
+// the same figures however the parts were evaluated.
+void merge_stats(ResidualStats& into, const ResidualStats& later);
+void merge_summary(Summary& into, const Summary& later);
+
 // The columns of kSummaryHeader (a header line for CSV and TSV) and one record
 // per equation: count, mean, sample standard deviation (empty below two
 // residuals), minimum and maximum.

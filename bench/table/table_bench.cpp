@@ -3,14 +3,16 @@
 //   distinct: every row differs in beta, D and R, so nothing is cached;
 //   shared:   runs of 100 rows share beta and D and sweep R;
 //   and the distinct rows again, written as JSON Lines.
-// `table_bench --generate=distinct|shared FILE` writes the same rows to FILE,
-// for timing the real binary.
+// `table_bench --generate=distinct|shared FILE [ROWS]` writes the same rows
+// (ROWS of them, 1,000,000 by default) to FILE, for timing the real binary.
+// The rows are written as they are made, so a file of any size fits.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -31,13 +33,16 @@ struct Lcg {
   }
 };
 
-std::string generate(bool shared) {
+// Calls emit with the text of the rows, a header first, in pieces of at most
+// about kChunk bytes.
+template <class Emit>
+void generate(bool shared, long long rows, Emit&& emit) {
   Lcg g;
   std::string text = "beta,diameter,reynolds,measured\n";
-  text.reserve(static_cast<std::size_t>(kRows) * 40);
+  text.reserve(kChunk + 128);
   double beta = 0, diameter = 0;
   char line[128];
-  for (int i = 0; i < kRows; ++i) {
+  for (long long i = 0; i < rows; ++i) {
     if (!shared || i % 100 == 0) {
       beta = 0.2 + 0.55 * g.next();
       diameter = 1.0 + 23.0 * g.next();
@@ -46,8 +51,33 @@ std::string generate(bool shared) {
     const double measured = 0.6 + 0.01 * (g.next() - 0.5);
     std::snprintf(line, sizeof line, "%.6g,%.6g,%.6g,%.5f\n", beta, diameter, reynolds, measured);
     text += line;
+    if (text.size() >= kChunk) {
+      emit(text);
+      text.clear();
+    }
   }
-  return text;
+  emit(text);
+}
+
+std::string generate(bool shared) {
+  std::string all;
+  all.reserve(static_cast<std::size_t>(kRows) * 40);
+  generate(shared, kRows, [&](const std::string& text) { all += text; });
+  return all;
+}
+
+int write_rows(std::string_view kind, const char* path, const char* count) {
+  if (kind != "distinct" && kind != "shared") return 2;
+  char* end = nullptr;
+  const long long rows = count == nullptr ? kRows : std::strtoll(count, &end, 10);
+  if (rows <= 0 || (end != nullptr && *end != '\0')) return 2;
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return 1;
+  bool ok = true;
+  generate(kind == "shared", rows, [&](const std::string& text) {
+    ok = ok && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  });
+  return std::fclose(f) == 0 && ok ? 0 : 1;
 }
 
 void run_pipeline(benchmark::State& state, const std::string& input,
@@ -92,13 +122,8 @@ BENCHMARK(BM_RowsSharingBetaAndD)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strncmp(argv[1], "--generate=", 11) == 0) {
-    const std::string_view kind = argv[1] + 11;
-    if (kind != "distinct" && kind != "shared") return 2;
-    const std::string text = generate(kind == "shared");
-    std::FILE* f = std::fopen(argv[2], "wb");
-    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 1;
-    return std::fclose(f) == 0 ? 0 : 1;
+  if ((argc == 3 || argc == 4) && std::strncmp(argv[1], "--generate=", 11) == 0) {
+    return write_rows(argv[1] + 11, argv[2], argc == 4 ? argv[3] : nullptr);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

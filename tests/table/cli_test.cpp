@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -29,6 +32,15 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// How standard input and output are attached: stdin_text from a file or
+// through a pipe (written again and again while keep_writing), standard
+// output to a file of the test's or to stdout_path.
+struct How {
+  bool pipe = false;
+  bool keep_writing = false;
+  const char* stdout_path = nullptr;
+};
+
 class TableCli : public testing::Test {
  protected:
   std::string path(const char* name) const { return dir_ + "/" + name; }
@@ -40,21 +52,29 @@ class TableCli : public testing::Test {
 
   // Runs korvin-table with args, standard input from stdin_text.
   Result run(std::vector<std::string> args, const std::string& stdin_text = "",
-             const std::string& stdout_path = "") const {
+             How how = {}) const {
     args.insert(args.begin(), KORVIN_TABLE_BINARY);
-    return run_program(args, stdin_text, stdout_path);
+    return run_program(std::move(args), stdin_text, how);
   }
 
-  // Runs args[0] with the rest as its arguments; standard output goes to
-  // stdout_path when given (then out stays empty).
+  // Runs args[0] with the rest as its arguments.
   Result run_program(std::vector<std::string> args, const std::string& stdin_text = "",
-                     const std::string& stdout_path = "") const {
+                     How how = {}) const {
     const std::string in = write("stdin", stdin_text);
-    const std::string out = stdout_path.empty() ? path("stdout") : stdout_path;
+    const std::string out = how.stdout_path != nullptr ? how.stdout_path : path("stdout");
     const std::string err = path("stderr");
+    int p[2] = {-1, -1};
+    if (how.pipe && pipe2(p, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    if (how.pipe) {
+      posix_spawn_file_actions_adddup2(&actions, p[0], 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
@@ -62,20 +82,57 @@ class TableCli : public testing::Test {
     argv.push_back(nullptr);
     Result r;
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (how.pipe) close(p[0]);
+    if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << argv[0];
+      if (how.pipe) close(p[1]);
       return r;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    if (stdout_path.empty()) r.out = read_file(out);
+    std::thread feeder;
+    if (how.pipe) {
+      std::signal(SIGPIPE, SIG_IGN);
+      feeder = std::thread([&stdin_text, &how, w = p[1]] {
+        do {
+          for (std::size_t i = 0; i < stdin_text.size();) {
+            const ssize_t n = ::write(w, stdin_text.data() + i, stdin_text.size() - i);
+            if (n <= 0) {
+              close(w);
+              return;
+            }
+            i += static_cast<std::size_t>(n);
+          }
+        } while (how.keep_writing);
+        close(w);
+      });
+    }
+    r.status = wait_for(pid);
+    if (feeder.joinable()) feeder.join();
+    r.out = how.stdout_path != nullptr ? "" : read_file(out);
     r.err = read_file(err);
     return r;
   }
 
  private:
+  // The exit status; a run that does not end within a minute is killed and
+  // fails the test rather than hanging it.
+  static int wait_for(pid_t pid) {
+    int wstatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (auto pause = std::chrono::milliseconds(1); std::chrono::steady_clock::now() < deadline;
+         pause = std::min(2 * pause, std::chrono::milliseconds(100))) {
+      if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+        return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      }
+      std::this_thread::sleep_for(pause);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+    ADD_FAILURE() << "korvin-table did not end";
+    return -1;
+  }
+
   std::string dir_ = [] {
     std::string t = testing::TempDir() + "korvin-table-XXXXXX";
     return std::string(mkdtemp(t.data()));
@@ -446,10 +503,11 @@ TEST_F(TableCli, FailedWriteStopsAtOnce) {
   std::string input;
   for (int i = 0; i < 100000; ++i) input += "0.35,4.00001,200000,0.607\n";
   input += "not,a,row\n";
-  const Result r = run({}, input, "/dev/full");
+  const Result r = run({}, input, {.stdout_path = "/dev/full"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "korvin-table: cannot write the output: No space left on device\n");
-  const Result small = run({"--summary"}, "0.35,4.00001,200000,0.607\n", "/dev/full");
+  const Result small =
+      run({"--summary"}, "0.35,4.00001,200000,0.607\n", {.stdout_path = "/dev/full"});
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.err, "korvin-table: cannot write the output: No space left on device\n");
 }
@@ -518,6 +576,90 @@ TEST_F(TableCli, DocumentedExamplesRun) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(r.out.empty());
+  }
+}
+
+// Over 2 MiB: several blocks of 256 KiB, cut mid-line, with a header,
+// bad rows, every line end, an overlong line and no line end at the end.
+std::string several_blocks() {
+  std::string text = "# generated\r\nbeta,diameter,reynolds,measured\r\n";
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; text.size() < (std::size_t{5} << 19); ++i) {
+    text += "0." + std::to_string(2 + i % 5) + "," + std::to_string(2 + i % 23) + "." +
+            std::to_string(i % 7) + "," + std::to_string(1 + i % 997) + "e4" +
+            (i % 3 ? ",0.60" + std::to_string(i % 10) : "") + ends[i % 3];
+    if (i % 1009 == 4) text += "0.5,2,a" + std::to_string(i) + "\n";
+    if (i == 30000) text += std::string(70000, '9') + "\r\n";
+  }
+  return text + "0.5,2,1e5";
+}
+
+TEST_F(TableCli, SameOutputForOneJobAndSeven) {
+  const std::string input = write("blocks.csv", several_blocks());
+  const std::string text = read_file(input);
+  for (const char* mode : {"", "--summary"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {"-j", "1", input};
+    if (*mode != '\0') args.insert(args.begin(), mode);
+    const Result one = run(args);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err.find("line is longer than 65536 characters"), std::string::npos);
+    EXPECT_GT(std::count(one.err.begin(), one.err.end(), '\n'), 40);
+    args[args.size() - 2] = "7";
+    const Result seven = run(args);
+    EXPECT_EQ(seven.status, one.status);
+    EXPECT_EQ(seven.out, one.out);
+    EXPECT_EQ(seven.err, one.err);
+    args.back() = "-";
+    const Result piped = run(args, text, {.pipe = true});
+    EXPECT_EQ(piped.status, one.status);
+    EXPECT_EQ(piped.out, one.out);
+    EXPECT_EQ(piped.err, one.err);
+  }
+}
+
+TEST_F(TableCli, AFailedWriteEndsTheRunWithStatus2) {
+  const std::string input = write("blocks.csv", several_blocks());
+  const std::string rows = read_file(input).substr(0, 1 << 20);
+  const std::string message = "korvin-table: cannot write the output: No space left on device\n";
+  for (const char* jobs : {"1", "7"}) {
+    SCOPED_TRACE(jobs);
+    const Result from_file = run({"-j", jobs, input}, "", {.stdout_path = "/dev/full"});
+    EXPECT_EQ(from_file.status, 2);
+    EXPECT_TRUE(from_file.err.ends_with(message)) << from_file.err;
+    // Input that never ends: only the write error can stop the run.
+    const Result endless =
+        run({"-j", jobs}, rows, {.pipe = true, .keep_writing = true, .stdout_path = "/dev/full"});
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_TRUE(endless.err.ends_with(message)) << endless.err;
+  }
+}
+
+TEST_F(TableCli, JobsOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string bad = "korvin-table: the number of jobs must be a whole number from 1 to 256, ";
+  const std::string try_help = "Try 'korvin-table --help'.\n";
+  const Case cases[] = {
+      {{"-j", "3"}, ""},
+      {{"-j3"}, ""},
+      {{"--jobs=256"}, ""},
+      {{"--jobs", "1"}, ""},
+      {{"-j", "0"}, bad + "not '0'\n" + try_help},
+      {{"-j", "257"}, bad + "not '257'\n" + try_help},
+      {{"--jobs=-2"}, bad + "not '-2'\n" + try_help},
+      {{"-j", "2x"}, bad + "not '2x'\n" + try_help},
+      {{"--jobs="}, bad + "not ''\n" + try_help},
+      {{"-j"}, "korvin-table: option '-j' needs a number\n" + try_help},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args.back() : ""));
+    const Result r = run(c.args, "0.35,4.00001,200000\n");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 2);
+    EXPECT_EQ(r.out, c.err.empty() ? kHeader + kStartUpRow : "");
   }
 }
 
