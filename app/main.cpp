@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  console_attach(*terminal);
+  const ConsoleAttachment attachment(*terminal);
   run_program();
 }

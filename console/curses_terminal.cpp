@@ -24,7 +24,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "console/console.h"
 #include "console/cp437.h"
 #include "console/terminfo_entry.h"
 
@@ -351,10 +350,7 @@ std::optional<std::string> check_terminal_type(const char* term, int fd) {
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {}
 
-CursesTerminal::~CursesTerminal() {
-  console_detach(*this);
-  restore();
-}
+CursesTerminal::~CursesTerminal() { restore(); }
 
 std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   return open(STDIN_FILENO, STDOUT_FILENO, error);

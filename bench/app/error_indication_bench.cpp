@@ -46,7 +46,7 @@ double process_cpu_seconds() {
 
 void BM_IndicateError(benchmark::State& state) {
   RealClockTerminal terminal;
-  console_attach(terminal);
+  const ConsoleAttachment attachment(terminal);
   app = AppState{};
   console_set_print_area(1, 25);
   draw_main_screen();

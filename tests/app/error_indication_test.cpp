@@ -123,7 +123,7 @@ TEST(PauseSeconds, EndsAtTheFirstReadingThatMeetsItsTargetAcrossMidnightToo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SleepClockTerminal terminal;
-    console_attach(terminal);
+    const ConsoleAttachment attachment(terminal);
     terminal.set_time(c.start);
     pause_seconds(c.seconds);
     EXPECT_EQ(terminal.time(), c.end);

@@ -561,7 +561,7 @@ class Soak {
 
   void run() {
     app = AppState{};
-    console_attach(terminal_);
+    const ConsoleAttachment attachment(terminal_);
     terminal_.set_time(kTenOClock);
     try {
       run_program();

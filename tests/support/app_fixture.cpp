@@ -26,8 +26,9 @@ AppFixture::AppFixture() { reset(); }
 
 void AppFixture::reset() {
   app = AppState{};
+  attachment_.reset();
   terminal = RecordingTerminal{};
-  console_attach(terminal);
+  attachment_.emplace(terminal);
   terminal.set_time(kTenOClock);
 }
 

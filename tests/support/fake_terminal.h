@@ -18,8 +18,6 @@ struct KeysExhausted : std::runtime_error {
 
 class FakeTerminal : public Terminal {
  public:
-  ~FakeTerminal() override;
-
   // Queues each byte as a character key.
   void type(std::string_view chars);
   void press(Key key);
