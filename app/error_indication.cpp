@@ -2,14 +2,15 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_screen.h"
 #include "console/console.h"
+#include "screen/app_state.h"
+#include "screen/main_screen.h"
 
 namespace {
 
 constexpr std::string_view kErrorMark = "Error";
-constexpr int kEntryRow = 20;
+// The mark stands at the start of the entry field, then this far into it.
+constexpr int kShiftedMarkCol = kEntryCol + 6;
 
 constexpr float kDaySeconds = 86400.0f;
 // The last clock readings of a day lie above this; a target beyond it is
@@ -18,7 +19,7 @@ constexpr float kWrapThreshold = 86399.9f;
 constexpr float kMidnightTest = 1.0f;
 
 void show_mark_at(int col) {
-  console_locate(kEntryRow, 41);
+  console_locate(kEntryRow, kEntryCol);
   console_print_line(kEntryFieldBlank);
   console_locate(kEntryRow, col);
   console_print_line(kErrorMark);
@@ -38,19 +39,19 @@ void pause_seconds(float seconds) {
 
 void indicate_error() {
   console_beep();
-  if (app.color_mode == 1) console_set_color(12, 1, 8);
-  show_mark_at(41);
+  set_presentation_color(kErrorColor);
+  show_mark_at(kEntryCol);
   pause_seconds(1.0f);
-  show_mark_at(47);
+  show_mark_at(kShiftedMarkCol);
   pause_seconds(1.0f);
-  show_mark_at(41);
+  show_mark_at(kEntryCol);
   pause_seconds(2.0f);
 
   app.beta = app.saved_beta;
   app.diameter = app.saved_diameter;
   app.reynolds = app.saved_reynolds;
   app.measured_cd = app.saved_measured_cd;
-  if (app.color_mode == 1) console_set_color(14, 1, 8);
+  set_presentation_color(kValueColor);
   show_beta();
   show_diameter();
   show_reynolds();

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <thread>
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "app/error_indication.h"
-#include "app/main_screen.h"
+#include "screen/main_screen.h"
 #include "console/console.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "console/console.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fake_terminal.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
 #include "tests/support/fake_terminal.h"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
 #include "console/format_field.h"

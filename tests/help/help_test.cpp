@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "app/command_cycle.h"
 #include "console/terminal.h"
 #include "help/help_pages.h"

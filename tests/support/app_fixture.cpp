@@ -1,6 +1,6 @@
 #include "tests/support/app_fixture.h"
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
 #include "console/cp437.h"

@@ -4,12 +4,7 @@
 // are set only in colour presentation (app.color_mode 1); monochrome
 // presentation writes in whatever colours the console holds.
 
-#include <string_view>
-
-// Fixed texts that other parts of the shell write too.
-inline constexpr std::string_view kRowBlank =
-    "                                                                                ";
-inline constexpr std::string_view kEntryFieldBlank = "                         ";
+#include "screen/layout.h"
 
 // Every cell blank in the current colours; print area 1 to 25.
 void clear_screen();
@@ -30,3 +25,6 @@ void show_measured_cd();
 
 // The C command: flips between monochrome and colour presentation, redraws.
 void toggle_color();
+
+// Writes one value field from `app`: its blank strip, then the value.
+void show_field(const ValueField& field);

@@ -1,11 +1,11 @@
-#include "app/main_screen.h"
+#include "screen/main_screen.h"
 
 #include <string>
 
-#include "app/app_state.h"
 #include "console/console.h"
 #include "console/format_field.h"
-#include "entry/parse_entry.h"
+#include "entry/commands.h"
+#include "screen/app_state.h"
 
 namespace {
 
@@ -15,15 +15,6 @@ constexpr std::string_view kTableHeading = "EQUATION   DISCHG COEF   RESIDUAL";
 constexpr std::string_view kPercent = "%";
 constexpr std::string_view kEntryPrompt = "ENTER DATA ( x = # ) : ";
 constexpr std::string_view kKeyLine = "ENTER  Q to Quit  ...  H for Help  ...  C for Color toggle";
-constexpr std::string_view kValueBlank = "           ";
-constexpr std::string_view kResidualBlank = "      ";
-
-constexpr std::string_view kCdMask = "##.#####";
-constexpr std::string_view kResidualMask = "###.##";
-constexpr std::string_view kBetaMask = "##.####";
-constexpr std::string_view kDiameterMask = "###.####";
-constexpr std::string_view kReynoldsMask = "##.##^^^^";
-
 // Code page 437 box drawing.
 constexpr char kDownRight = '\xC9';      // ╔
 constexpr char kDownLeft = '\xBB';       // ╗
@@ -41,17 +32,6 @@ const std::string kShortRule(8, kSingleHorizontal);
 const std::string kLongRule(11, kSingleHorizontal);
 const std::string kLowerRuleStrip(50, kSingleHorizontal);
 
-// Colours of the colour presentation (foreground on blue, dark grey border).
-constexpr int kGreen = 2;
-constexpr int kCyan = 3;
-constexpr int kYellow = 14;
-constexpr int kBlue = 1;
-constexpr int kDarkGrey = 8;
-
-void set_color_in_colour_mode(int fg) {
-  if (app.color_mode == 1) console_set_color(fg, kBlue, kDarkGrey);
-}
-
 void put(int row, int col, std::string_view text) {
   console_locate(row, col);
   console_print_line(text);
@@ -59,25 +39,12 @@ void put(int row, int col, std::string_view text) {
 
 void put(int row, int col, char ch) { put(row, col, std::string_view(&ch, 1)); }
 
-// The two-step write of every value field.
-void show_field(int row, int blank_col, std::string_view blank, int value_col,
-                std::string_view mask, float value) {
-  put(row, blank_col, blank);
-  put(row, value_col, format_field(mask, value));
-}
-
 struct EquationRow {
   int row;
   std::string_view name;
-  const float AppState::*cd;
-  const float AppState::*residual;
 };
 
-constexpr EquationRow kEquationRows[] = {
-    {7, "API,1990", &AppState::cd_api1990, &AppState::residual_api1990},
-    {8, "API,1985", &AppState::cd_api1985, &AppState::residual_api1985},
-    {9, "ASME,'84", &AppState::cd_asme1984, &AppState::residual_asme1984},
-};
+constexpr EquationRow kEquationRows[] = {{7, "API,1990"}, {8, "API,1985"}, {9, "ASME,'84"}};
 
 struct Label {
   int row;
@@ -109,6 +76,16 @@ void frame_sides(int first_row, int last_row, int left, int right) {
 
 }  // namespace
 
+void set_presentation_color(int fg) {
+  if (colour_presentation()) console_set_color(fg, kBackground, kBorder);
+}
+
+// The two-step write of every value field.
+void show_field(const ValueField& field) {
+  put(field.row, field.blank_col, field.blank);
+  put(field.row, field.value_col, format_field(field.mask, app.*field.value));
+}
+
 void clear_screen() {
   console_set_print_area(1, 25);
   console_locate(1, 1);
@@ -118,7 +95,7 @@ void clear_screen() {
 }
 
 void draw_frames() {
-  set_color_in_colour_mode(kGreen);
+  set_presentation_color(kFrameColor);
   frame_row(4, 22, 58, kDownRight, kDownLeft, kUpperFrameStrip);
   frame_sides(5, 9, 22, 58);
   frame_row(10, 22, 58, kUpRight, kUpLeft, kUpperFrameStrip);
@@ -134,24 +111,24 @@ void draw_frames() {
 }
 
 void draw_labels() {
-  set_color_in_colour_mode(kCyan);
+  set_presentation_color(kTitleColor);
   put(2, 6, kTitle);
-  set_color_in_colour_mode(kYellow);
+  set_presentation_color(kValueColor);
   put(5, 24, kTableHeading);
   for (const EquationRow& eq : kEquationRows) {
     put(eq.row, 24, eq.name);
     put(eq.row, 55, kPercent);
   }
   for (const Label& label : kInputLabels) put(label.row, label.col, label.text);
-  set_color_in_colour_mode(kGreen);
-  put(20, 18, kEntryPrompt);
-  set_color_in_colour_mode(kCyan);
+  set_presentation_color(kFrameColor);
+  put(kEntryRow, 18, kEntryPrompt);
+  set_presentation_color(kTitleColor);
   put(23, 12, kKeyLine);
-  set_color_in_colour_mode(kYellow);
+  set_presentation_color(kValueColor);
 }
 
 void draw_main_screen() {
-  set_color_in_colour_mode(kYellow);
+  set_presentation_color(kValueColor);
   clear_screen();
   draw_frames();
   draw_labels();
@@ -164,37 +141,31 @@ void draw_main_screen() {
 }
 
 void show_coefficients() {
-  for (const EquationRow& eq : kEquationRows) {
-    show_field(eq.row, 35, kValueBlank, 36, kCdMask, app.*eq.cd);
-  }
+  for (const ValueField& field : kCdFields) show_field(field);
 }
 
 void show_residuals() {
-  for (const EquationRow& eq : kEquationRows) {
-    show_field(eq.row, 49, kResidualBlank, 49, kResidualMask, app.*eq.residual);
-  }
+  for (const ValueField& field : kResidualFields) show_field(field);
 }
 
 void show_beta() {
-  show_field(12, 55, kValueBlank, 56, kBetaMask, app.beta);
+  show_field(kBetaField);
   app.cycle_state = CYCLE_COMPUTE;
 }
 
 void show_diameter() {
-  show_field(14, 55, kValueBlank, 55, kDiameterMask, app.diameter);
+  show_field(kDiameterField);
   app.cycle_state = CYCLE_COMPUTE;
 }
 
 void show_reynolds() {
-  show_field(16, 55, kValueBlank, 56, kReynoldsMask, app.reynolds);
+  show_field(kReynoldsField);
   app.cycle_state = CYCLE_COMPUTE;
 }
 
 void show_measured_cd() {
-  if (app.command_code == CMD_MEASURED || app.command_code == CMD_MEASURED - CMD_NEGATIVE_OFFSET) {
-    app.measured_cd = app.entered_measured_cd;
-  }
-  show_field(18, 55, kValueBlank, 56, kCdMask, app.measured_cd);
+  if (is_command(app.command_code, CMD_MEASURED)) app.measured_cd = app.entered_measured_cd;
+  show_field(kMeasuredCdField);
   app.cycle_state = CYCLE_SHOW;
 }
 
@@ -204,7 +175,7 @@ void toggle_color() {
   app.color_mode = app.color_mode + 1;
   if (app.color_mode > 1) app.color_mode = 0;
   if (app.color_mode == 0) {
-    console_set_color(7, 0, 0);
+    console_set_color(kMonochromeColor, kBlack, kBlack);
     console_set_color_enabled(false);
   }
   draw_main_screen();
