@@ -11,7 +11,7 @@
 // included, arrive as KeyCode::Char: Enter is 13, Tab 9, Backspace 8, Esc 27,
 // Ctrl-A 1 ... Ctrl-Z 26, Ctrl-2 0, Ctrl-\ 28, Ctrl-] 29, Ctrl-^ 30, Ctrl-_ 31.
 enum class KeyCode : std::uint8_t {
-  Char,      // ch: the code page 437 character
+  Char,  // ch: the code page 437 character
   Left,
   Right,
   Up,
@@ -22,12 +22,12 @@ enum class KeyCode : std::uint8_t {
   PageDown,
   Insert,
   Delete,
-  Keypad5,   // the centre key of the keypad
+  Keypad5,  // the centre key of the keypad
   ShiftTab,
-  Function,  // ch: 1 to 12
-  Alt,       // ch: the character pressed together with Alt
-  CtrlBreak, // Ctrl-Break, or an interrupt signal from outside
-  Other,     // any other key without a character
+  Function,   // ch: 1 to 12
+  Alt,        // ch: the character pressed together with Alt
+  CtrlBreak,  // Ctrl-Break, or an interrupt signal from outside
+  Other,      // any other key without a character
 };
 
 // Modifiers of the named keys (Ctrl-Left is {Left, 0, kModCtrl}).
