@@ -1,5 +1,6 @@
 #include "app/error_indication.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "console/console.h"
@@ -25,6 +26,13 @@ void show_mark_at(int col) {
   console_print_line(kErrorMark);
 }
 
+// The clock only moves forward, so nothing can change before it reaches
+// `until` (seconds since midnight): sleep that long, in bounded steps.
+void sleep_toward(float now, long double until) {
+  const long double ms = std::ceil((until - now) * 1000.0L);
+  console_sleep(ms >= kLongestSleepMs ? kLongestSleepMs : static_cast<int>(ms));
+}
+
 }  // namespace
 
 void pause_seconds(float seconds) {
@@ -32,9 +40,10 @@ void pause_seconds(float seconds) {
   float target = static_cast<float>(static_cast<long double>(console_clock()) + seconds);
   if (target > kWrapThreshold) {
     target = static_cast<float>(static_cast<long double>(target) - kDaySeconds);
-    while (console_clock() > kMidnightTest) console_sleep_briefly();
+    // The readings above the midnight test end at midnight.
+    for (float now; (now = console_clock()) > kMidnightTest;) sleep_toward(now, kDaySeconds);
   }
-  while (console_clock() < target) console_sleep_briefly();
+  for (float now; (now = console_clock()) < target;) sleep_toward(now, target);
 }
 
 void indicate_error() {

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -106,6 +107,10 @@ std::string console_wait_key() {
 }
 
 void console_sleep_briefly() { console_terminal().sleep_ms(2); }
+
+void console_sleep(int milliseconds) {
+  console_terminal().sleep_ms(std::clamp(milliseconds, 1, kLongestSleepMs));
+}
 
 void end_program_without_clear() {
   console_present();

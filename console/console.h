@@ -56,6 +56,10 @@ Key console_read_key(CursorShape shape);
 bool console_key_waiting();
 // Sleeps a few milliseconds between clock readings of a timed wait.
 void console_sleep_briefly();
+// Sleeps about this long (at least 1 ms, at most 100 ms, so that a timed wait
+// stays responsive); a terminating signal still ends the program at once.
+void console_sleep(int milliseconds);
+inline constexpr int kLongestSleepMs = 100;
 // Shows the screen now.
 void console_present();
 

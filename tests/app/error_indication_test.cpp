@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "screen/app_state.h"
 #include "console/console.h"
+#include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fake_terminal.h"
 
@@ -133,6 +133,34 @@ TEST(PauseSeconds, EndsAtTheFirstReadingThatMeetsItsTargetAcrossMidnightToo) {
     // without a sleep after them.
     EXPECT_LE(terminal.clock_readings, terminal.slept_ms / 2 + 3);
     EXPECT_EQ(terminal.presents, 1) << "the screen is shown before the wait";
+  }
+}
+
+// The clock only moves forward, so the pause sleeps until the next moment its
+// condition can change, 100 ms at a time at the most: no more than 20
+// wake-ups a second however the pause lies against midnight.
+TEST(PauseSeconds, SleepsUntilTheClockCanMeetItsConditionInStepsOfAtMost100Ms) {
+  struct Case {
+    long start;  // hundredths since midnight
+    float seconds;
+    const char* why;
+  };
+  const Case cases[] = {
+      {3600000, 1.0f, "one second"},
+      {3600037, 2.0f, "two seconds from an odd hundredth"},
+      {8639950, 1.0f, "across midnight"},
+      {8639999, 2.0f, "from the last hundredth of the day"},
+      {8639891, 1.0f, "a target just below 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SleepClockTerminal terminal;
+    const ConsoleAttachment attachment(terminal);
+    terminal.set_time(c.start);
+    pause_seconds(c.seconds);
+    const double waited_s = static_cast<double>(terminal.slept_ms) / 1000;
+    EXPECT_LE(terminal.longest_sleep_ms, 100);
+    EXPECT_LE(terminal.sleeps, 20 * waited_s + 1) << terminal.slept_ms << " ms slept";
   }
 }
 

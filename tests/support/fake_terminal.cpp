@@ -56,6 +56,8 @@ void FakeTerminal::set_cursor(CursorShape shape) {
 
 void FakeTerminal::sleep_ms(int milliseconds) {
   slept_ms += milliseconds;
+  ++sleeps;
+  if (milliseconds > longest_sleep_ms) longest_sleep_ms = milliseconds;
   sleep_remainder_ms_ += milliseconds;
   advance(sleep_remainder_ms_ / 10);
   sleep_remainder_ms_ %= 10;

@@ -50,6 +50,8 @@ class FakeTerminal : public Terminal {
   int restores = 0;
   int clock_readings = 0;
   long slept_ms = 0;
+  int sleeps = 0;
+  int longest_sleep_ms = 0;
   CursorShape cursor = CursorShape::Hidden;
   std::vector<CursorShape> cursor_history;
   // The latest presented frames, oldest first (at most kKeptFrames).
