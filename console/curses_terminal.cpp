@@ -129,6 +129,9 @@ struct CursesTerminal::State {
   const char* set_shape = nullptr;    // Ss (DECSCUSR)
   const char* reset_shape = nullptr;  // Se
   bool shape_changed = false;
+  // The shape last sent by Ss: hiding and showing the cursor keep it, so it
+  // is sent again only when it changes.
+  CursorShape sent_shape = CursorShape::Hidden;
   CursorShape wanted = CursorShape::Hidden;
   CursorShape shown = CursorShape::Hidden;
   Screen last;
@@ -288,6 +291,7 @@ void CursesTerminal::State::stop() {
     if (shape_changed) {
       write_cap(reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0));
       shape_changed = false;
+      sent_shape = CursorShape::Hidden;
     }
     if (input != nullptr) delwin(input);
     input = nullptr;
@@ -353,8 +357,11 @@ void CursesTerminal::State::apply_cursor() {
     curs_set(0);
   } else if (set_shape != nullptr) {
     // DECSCUSR: 1 a blinking block, 3 a blinking underline, like the PC's.
-    write_cap(tiparm(set_shape, target == CursorShape::Block ? 1 : 3));
-    shape_changed = true;
+    if (target != sent_shape) {
+      write_cap(tiparm(set_shape, target == CursorShape::Block ? 1 : 3));
+      sent_shape = target;
+      shape_changed = true;
+    }
     curs_set(1);
   } else {
     curs_set(target == CursorShape::Block ? 2 : 1);
