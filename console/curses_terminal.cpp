@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "console/curses_keys.h"
+#include "console/day_clock.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
 #include "console/terminfo_entry.h"
@@ -134,6 +135,8 @@ struct CursesTerminal::State {
   CursorShape sent_shape = CursorShape::Hidden;
   CursorShape wanted = CursorShape::Hidden;
   CursorShape shown = CursorShape::Hidden;
+  // Read when the terminal is taken over; only moves forward from there.
+  DayClock day_clock{local_time_of_day_ns(), monotonic_ns()};
   Screen last;
   bool presented = false;
   bool too_small = false;
@@ -463,14 +466,7 @@ void CursesTerminal::beep() {
   if (state_->open) ::beep();
 }
 
-ClockReading CursesTerminal::clock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return ClockReading{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                      static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+ClockReading CursesTerminal::clock() { return state_->day_clock.at(monotonic_ns()); }
 
 void CursesTerminal::set_cursor(CursorShape shape) {
   State& s = *state_;

@@ -46,7 +46,8 @@ inline constexpr Key char_key(std::uint8_t ch) { return Key{KeyCode::Char, ch, 0
 
 enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
 
-// The time of day as the system clock gives it.
+// The time of day. The real terminal gives the local time of day from its
+// start on, moved on by the monotonic clock (console/day_clock.h).
 struct ClockReading {
   int hours = 0;
   int minutes = 0;

@@ -2,7 +2,9 @@
 // the terminal when it ends.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +113,49 @@ TEST_F(Korvin, RejectedEntryShowsErrorAndRestoresTheFields) {
   EXPECT_EQ(text(7, 49, 6), "  0.00") << "the residuals keep their values";
   EXPECT_EQ(text(8, 49, 6), "  0.06");
   EXPECT_EQ(s().screen().bells(), 2);
+}
+
+// Under libfaketime, the night of the autumn clock change in Europe/Berlin:
+// an error entered at 02:59:57 CEST, three seconds before local time falls
+// back to 02:00 CET. The indication still ends after its four seconds and the
+// next entry is taken.
+TEST(KorvinClock, ErrorIndicationEndsAcrossTheAutumnFallBack) {
+  const std::string faketime = KORVIN_LIBFAKETIME;
+  if (faketime.empty() || access(faketime.c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "libfaketime not found (Debian package faketime): clock change not tested";
+  }
+  if (access("/usr/share/zoneinfo/Europe/Berlin", R_OK) != 0) {
+    GTEST_SKIP() << "no Europe/Berlin time zone data (Debian package tzdata)";
+  }
+  e2e::Options options;
+  // 2026-10-25 00:59:57 UTC is 02:59:57 CEST; given in seconds since the
+  // epoch, as the local time is ambiguous that night.
+  options.env = {"LD_PRELOAD=" + faketime, "FAKETIME_FMT=%s", "FAKETIME=@1792889997",
+                 "TZ=Europe/Berlin"};
+  Session s({KORVIN_PATH}, options);
+  ASSERT_TRUE(s.wait_for_text("ENTER DATA") && s.wait_idle()) << s.screen().text();
+  const auto start = std::chrono::steady_clock::now();
+  s.type("x1");
+  s.press(e2e::Key::Enter);
+  ASSERT_TRUE(s.wait_for_row(20, "Error")) << s.screen().text();
+  // The restored fields and the second beep end the indication; then the
+  // program waits for the next entry.
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 2; },
+                           std::chrono::seconds(20)))
+      << "the indication did not end: " << s.screen().text();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 3.9);
+  EXPECT_LE(took, 8.0);
+  ASSERT_TRUE(s.wait_idle()) << s.screen().text();
+  s.type("b.55");
+  s.press(e2e::Key::Enter);
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) {
+    return cells(t, 12, 56, 7) == " 0.5500" && cells(t, 18, 56, 8) == " 0.60701";
+  })) << s.screen().text();
+  s.type("q");
+  s.press(e2e::Key::Enter);
+  EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(0));
 }
 
 TEST_F(Korvin, ColourToggleDrawsTheColourPresentationAndBack) {
