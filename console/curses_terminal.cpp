@@ -140,6 +140,8 @@ struct CursesTerminal::State {
   Screen last;
   bool presented = false;
   bool too_small = false;
+  // Keys dropped while too small since the last bell.
+  bool dropped = false;
 
   bool start(const char* term, std::string& error);
   void stop();
@@ -151,13 +153,13 @@ struct CursesTerminal::State {
   void update();
   void apply_cursor();
   void write_cap(const char* cap) const { write_all(out_fd, expand(cap)); }
-  short pair_for(int fg, int bg);
   void handle_resize();
+  void follow_size();
 
   [[noreturn]] void end_by_signal(int sig, CursesTerminal& owner);
   std::optional<Key> decode(InputEvent first);
-  std::optional<Key> escape();
-  bool swallow_sequence(wint_t introducer);
+  std::optional<Key> take(InputEvent first);
+  void bell_for_dropped();
 };
 
 namespace {
@@ -393,6 +395,38 @@ std::optional<Key> CursesTerminal::State::decode(InputEvent first) {
   return decoded.key;
 }
 
+namespace {
+bool ends_program(const Key& key) { return key.code == KeyCode::CtrlBreak || key == char_key(3); }
+}  // namespace
+
+// While the screen is too small to be seen, nothing typed may act unseen:
+// every key but Ctrl-C and Ctrl-Break is dropped.
+std::optional<Key> CursesTerminal::State::take(InputEvent first) {
+  std::optional<Key> key = decode(first);
+  if (key && too_small && !ends_program(*key)) {
+    dropped = true;
+    key.reset();
+  }
+  return key;
+}
+
+// One bell for each batch of dropped keys, once nothing more is waiting.
+void CursesTerminal::State::bell_for_dropped() {
+  if (!dropped) return;
+  dropped = false;
+  ::beep();
+}
+
+// The pause reads no keys, so a resize is not seen as KEY_RESIZE there: the
+// size is asked for directly, and the screen follows it as at the prompt.
+void CursesTerminal::State::follow_size() {
+  winsize size{};
+  if (ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resize_term(size.ws_row, size.ws_col);
+  handle_resize();
+}
+
 void CursesTerminal::State::end_by_signal(int sig, CursesTerminal& owner) {
   owner.restore();
   signal(sig, SIG_DFL);
@@ -437,6 +471,7 @@ Key CursesTerminal::read_key() {
     s.apply_cursor();
     const InputEvent event = s.reader.next();
     if (event.kind == InputEvent::Kind::None) {
+      s.bell_for_dropped();
       // The terminal has gone: nobody is left to type, so end as a hangup does.
       if (hung_up) s.end_by_signal(SIGHUP, *this);
       const int events = wait_for_input(s.in_fd, -1, true);
@@ -444,7 +479,7 @@ Key CursesTerminal::read_key() {
       continue;
     }
     hung_up = false;
-    if (auto key = s.decode(event)) return *key;
+    if (auto key = s.take(event)) return *key;
   }
 }
 
@@ -454,8 +489,11 @@ bool CursesTerminal::key_waiting() {
   if (!s.open) return false;
   for (;;) {
     const InputEvent event = s.reader.next();
-    if (event.kind == InputEvent::Kind::None) return false;
-    if (auto key = s.decode(event)) {
+    if (event.kind == InputEvent::Kind::None) {
+      s.bell_for_dropped();
+      return false;
+    }
+    if (auto key = s.take(event)) {
       s.pending.push_back(*key);
       return true;
     }
@@ -484,6 +522,7 @@ void CursesTerminal::sleep_ms(int milliseconds) {
   }
   wait_for_input(s.in_fd, milliseconds, false);
   if (const int sig = terminate_pending()) s.end_by_signal(sig, *this);
+  s.follow_size();
 }
 
 void CursesTerminal::restore() {

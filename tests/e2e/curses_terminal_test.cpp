@@ -564,8 +564,17 @@ TEST_F(CursesTerminalTest, ShrinkingShowsANoticeAndGrowingRedrawsAll) {
   changed.print("typed while small");
   show(changed);
   EXPECT_EQ(vt_.row(12), std::string(70, ' ')) << "nothing of the screen while too small";
-  pty_.send("x");
-  EXPECT_EQ(next_key(), char_key('x')) << "keys still arrive";
+  const int bells = vt_.bells();
+  pty_.send("b.5\r");
+  for (int tries = 0; tries < 20 && !terminal_->key_waiting(); ++tries) {
+    pollfd p{pty_.slave(), POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  EXPECT_FALSE(terminal_->key_waiting()) << "keys typed unseen are dropped";
+  render();
+  EXPECT_EQ(vt_.bells(), bells + 1) << "one bell for the batch";
+  pty_.send("\x03");
+  EXPECT_EQ(next_key(), char_key(3)) << "Ctrl-C still arrives";
 
   pty_.resize(25, 80);
   vt_.resize(25, 80);
