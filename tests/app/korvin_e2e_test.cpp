@@ -1,9 +1,12 @@
 // The real korvin in a pseudo-terminal: what a user sees and what is left of
 // the terminal when it ends.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -237,9 +240,25 @@ TEST(KorvinArguments, HelpAndVersionSucceedAnythingElseIsAUsageError) {
   };
   const Case cases[] = {
       {{"--help"}, 0, "Usage: korvin", "help"},
+      {{"--help"},
+       0,
+       "Report bugs to the korvin issue tracker:",
+       "help ends with the bug-report line"},
       {{"--version"}, 0, "korvin 0.1", "version"},
-      {{"-x"}, 2, "unexpected argument", "an unknown option"},
+      {{"--version"},
+       0,
+       "Dedicated to the public domain under CC0 1.0 Universal (CC0-1.0).",
+       "version names the licence"},
+      {{"--vers"},
+       0,
+       "There is NO WARRANTY, to the extent permitted by law.",
+       "an unambiguous abbreviation"},
+      {{"-x"}, 2, "korvin: invalid option -- 'x'", "an unknown short option, named by getopt"},
+      {{"--frob"}, 2, "korvin: unrecognized option '--frob'", "an unknown long option"},
+      {{"--frob"}, 2, "Try 'korvin --help'.", "and the hint"},
+      {{"--help=1"}, 2, "option '--help' doesn't allow an argument", "no option takes a value"},
       {{"b.55"}, 2, "unexpected argument", "an entry is no argument"},
+      {{"--", "--help"}, 2, "unexpected argument '--help'", "-- ends the options"},
       {{"--help", "--version"}, 2, "unexpected argument", "one argument at most"},
   };
   for (const Case& c : cases) {
@@ -249,6 +268,82 @@ TEST(KorvinArguments, HelpAndVersionSucceedAnythingElseIsAUsageError) {
     Session s(argv);
     EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(c.status));
     EXPECT_TRUE(s.screen().contains(c.shows)) << s.screen().text();
+  }
+}
+
+// --help and --version as written to a file, and failing, with the reason,
+// when their text cannot be written.
+TEST(KorvinArguments, HelpAndVersionThatCannotBeWrittenFail) {
+  enum class Out { File, Full, Closed };
+  struct Case {
+    const char* arg;
+    Out out;
+    int status;
+    const char* ends_with;  // of standard output
+    const char* err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"--help", Out::File, 0,
+       "\nReport bugs to the korvin issue tracker: "
+       "<maintainers@users.noreply.c-seed-16947051.example>\n",
+       "", "help ends with the bug-report line"},
+      {"--version", Out::File, 0,
+       "korvin " KORVIN_VERSION "\nDedicated to the public domain under CC0 1.0 Universal (CC0-1.0).\n"
+       "There is NO WARRANTY, to the extent permitted by law.\n",
+       "", "version, all of it"},
+      {"--version", Out::Full, 2, "", "korvin: cannot write the output: No space left on device\n",
+       "version to a full device"},
+      {"--help", Out::Full, 2, "", "korvin: cannot write the output: No space left on device\n",
+       "help to a full device"},
+      {"--version", Out::Closed, 2, "", "korvin: cannot write the output: Bad file descriptor\n",
+       "version to a closed output"},
+      {"--help", Out::Closed, 2, "", "korvin: cannot write the output: Bad file descriptor\n",
+       "help to a closed output"},
+  };
+  const auto read_all = [](int fd) {
+    std::string text(16384, '\0');
+    const ssize_t n = pread(fd, text.data(), text.size(), 0);
+    text.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    char out_path[] = "/tmp/korvin-stdout-XXXXXX";
+    char err_path[] = "/tmp/korvin-stderr-XXXXXX";
+    const int out_fd = mkstemp(out_path);
+    const int err_fd = mkstemp(err_path);
+    ASSERT_GE(out_fd, 0);
+    ASSERT_GE(err_fd, 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.out == Out::Closed) {
+        close(STDOUT_FILENO);
+      } else if (c.out == Out::Full) {
+        dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+      } else {
+        dup2(out_fd, STDOUT_FILENO);
+      }
+      dup2(err_fd, STDERR_FILENO);
+      execl(KORVIN_PATH, KORVIN_PATH, c.arg, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string out = read_all(out_fd);
+    const std::string err = read_all(err_fd);
+    close(out_fd);
+    close(err_fd);
+    unlink(out_path);
+    unlink(err_path);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(err, c.err);
+    const std::string tail = c.ends_with;
+    EXPECT_TRUE(out.size() >= tail.size() &&
+                out.compare(out.size() - tail.size(), tail.size(), tail) == 0)
+        << out;
   }
 }
 
