@@ -95,3 +95,21 @@ NamedKeys curses_named_keys() {
   }
   return keys;
 }
+
+InputEvent CursesInput::next() {
+  if (given_back) {
+    const InputEvent e = *given_back;
+    given_back.reset();
+    return e;
+  }
+  if (window == nullptr) return {};
+  wint_t ch = 0;
+  wtimeout(window, 0);
+  const int rc = wget_wch(window, &ch);
+  if (rc == KEY_CODE_YES) {
+    if (ch == KEY_RESIZE) return {InputEvent::Kind::Resize, 0};
+    return {InputEvent::Kind::Named, static_cast<std::uint32_t>(ch)};
+  }
+  if (rc != OK) return {};
+  return {InputEvent::Kind::Char, static_cast<std::uint32_t>(ch)};
+}

@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/curses_keys.h"
 #include "console/day_clock.h"
 #include "console/key_decoder.h"
 #include "console/terminal_signals.h"
@@ -29,6 +28,7 @@
 #include <term.h>
 
 #include "console/curses_cells.h"
+#include "console/curses_keys.h"
 
 namespace {
 
@@ -79,31 +79,6 @@ std::string expand(const char* cap) {
   g_tputs_sink = nullptr;
   return out;
 }
-
-// Events from the keys' pad, never waiting; an event given back is read first.
-struct CursesInput final : KeyInput {
-  WINDOW* window = nullptr;
-  std::optional<InputEvent> given_back;
-
-  InputEvent next() override {
-    if (given_back) {
-      const InputEvent e = *given_back;
-      given_back.reset();
-      return e;
-    }
-    if (window == nullptr) return {};
-    wint_t ch = 0;
-    wtimeout(window, 0);
-    const int rc = wget_wch(window, &ch);
-    if (rc == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) return {InputEvent::Kind::Resize, 0};
-      return {InputEvent::Kind::Named, static_cast<std::uint32_t>(ch)};
-    }
-    if (rc != OK) return {};
-    return {InputEvent::Kind::Char, static_cast<std::uint32_t>(ch)};
-  }
-  void unread(InputEvent event) override { given_back = event; }
-};
 
 CursesTerminal* g_instance = nullptr;
 
