@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,13 @@ TEST(KorvinClock, ErrorIndicationEndsAcrossTheAutumnFallBack) {
   // epoch, as the local time is ambiguous that night.
   options.env = {"LD_PRELOAD=" + faketime, "FAKETIME_FMT=%s", "FAKETIME=@1792889997",
                  "TZ=Europe/Berlin"};
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer build's korvin wants its runtime first among the preloaded
+  // libraries; libfaketime, preloaded alone, comes before it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                        "verify_asan_link_order=0");
+#endif
   Session s({KORVIN_PATH}, options);
   ASSERT_TRUE(s.wait_for_text("ENTER DATA") && s.wait_idle()) << s.screen().text();
   const auto start = std::chrono::steady_clock::now();
@@ -289,7 +297,8 @@ TEST(KorvinArguments, HelpAndVersionThatCannotBeWrittenFail) {
        "<maintainers@users.noreply.c-seed-16947051.example>\n",
        "", "help ends with the bug-report line"},
       {"--version", Out::File, 0,
-       "korvin " KORVIN_VERSION "\nDedicated to the public domain under CC0 1.0 Universal (CC0-1.0).\n"
+       "korvin " KORVIN_VERSION
+       "\nDedicated to the public domain under CC0 1.0 Universal (CC0-1.0).\n"
        "There is NO WARRANTY, to the extent permitted by law.\n",
        "", "version, all of it"},
       {"--version", Out::Full, 2, "", "korvin: cannot write the output: No space left on device\n",
