@@ -5,9 +5,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "screen/app_state.h"
 #include "console/console.h"
 #include "entry/parse_entry.h"
+#include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
 namespace {

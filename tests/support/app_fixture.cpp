@@ -1,9 +1,9 @@
 #include "tests/support/app_fixture.h"
 
-#include "screen/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "screen/app_state.h"
 
 namespace {
 
