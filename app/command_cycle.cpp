@@ -1,8 +1,6 @@
 #include "app/command_cycle.h"
 
-#include "app/app_state.h"
 #include "app/error_indication.h"
-#include "app/main_screen.h"
 #include "console/console.h"
 #include "entry/parse_entry.h"
 #include "entry/read_line.h"
@@ -10,17 +8,10 @@
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 #include "models/numeric.h"
+#include "screen/app_state.h"
+#include "screen/main_screen.h"
 
 namespace {
-
-constexpr int kEntryRow = 20;
-constexpr int kEntryCol = 41;
-
-// A negative number typed after a letter arrives as its magnitude with the
-// code lowered; the cycle treats both codes alike.
-bool is_command(std::int16_t code, std::int16_t command) {
-  return code == command || code == command - CMD_NEGATIVE_OFFSET;
-}
 
 bool rejected(std::int16_t status) { return status > 100; }
 
@@ -74,6 +65,11 @@ bool residuals_are_finite(float measured_cd) {
          compute_residual(measured_cd, app.cd_asme1984, unused);
 }
 
+bool new_inputs_refused() {
+  return rejected(app.status_api1985_asme1984) || rejected(app.status_api1990) ||
+         !residuals_are_finite(app.cd_api1990);
+}
+
 void run_program() {
   console_set_print_area(1, 25);
   app.color_mode = 0;
@@ -103,7 +99,7 @@ void run_command_cycle() {
   app.saved_diameter = app.diameter;
   app.saved_reynolds = app.reynolds;
   app.saved_measured_cd = app.measured_cd;
-  if (app.color_mode == 1) console_set_color(15, 1, 8);
+  set_presentation_color(kEntryColor);
   blank_entry_field();
   app.cycle_state = CYCLE_ERROR;
   console_locate(kEntryRow, kEntryCol);
@@ -115,9 +111,7 @@ void run_command_cycle() {
 
   if (app.cycle_state == CYCLE_COMPUTE) {
     compute_models();
-    const bool refused = rejected(app.status_api1985_asme1984) || rejected(app.status_api1990) ||
-                         !residuals_are_finite(app.cd_api1990);
-    app.cycle_state = refused ? CYCLE_ERROR : CYCLE_SHOW;
+    app.cycle_state = new_inputs_refused() ? CYCLE_ERROR : CYCLE_SHOW;
   }
   if (app.cycle_state == CYCLE_SHOW && app.command_code < 0) {
     app.measured_cd = app.cd_api1990;
@@ -145,9 +139,9 @@ void compute_residuals() {
 }
 
 void show_wait() {
-  if (app.color_mode == 1) console_set_color(10, 1, 8);
+  set_presentation_color(kWaitColor);
   blank_entry_field();
   console_locate(kEntryRow, kEntryCol);
   console_print_line("Wait");
-  if (app.color_mode == 1) console_set_color(14, 1, 8);
+  set_presentation_color(kValueColor);
 }

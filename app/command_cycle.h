@@ -20,3 +20,7 @@ void show_wait();
 // True when every residual against this measured Cd is a finite number; a
 // measured Cd for which one is not (0, or small enough to overflow) is refused.
 bool residuals_are_finite(float measured_cd);
+// After compute_models: true when the new B, D or R cannot stand, because an
+// equation rejected it or because the API 1990 Cd, taken as the new M, would
+// leave a residual that is not finite.
+bool new_inputs_refused();

@@ -1,15 +1,17 @@
 #include "app/error_indication.h"
 
+#include <cmath>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_screen.h"
 #include "console/console.h"
+#include "screen/app_state.h"
+#include "screen/main_screen.h"
 
 namespace {
 
 constexpr std::string_view kErrorMark = "Error";
-constexpr int kEntryRow = 20;
+// The mark stands at the start of the entry field, then this far into it.
+constexpr int kShiftedMarkCol = kEntryCol + 6;
 
 constexpr float kDaySeconds = 86400.0f;
 // The last clock readings of a day lie above this; a target beyond it is
@@ -18,10 +20,17 @@ constexpr float kWrapThreshold = 86399.9f;
 constexpr float kMidnightTest = 1.0f;
 
 void show_mark_at(int col) {
-  console_locate(kEntryRow, 41);
+  console_locate(kEntryRow, kEntryCol);
   console_print_line(kEntryFieldBlank);
   console_locate(kEntryRow, col);
   console_print_line(kErrorMark);
+}
+
+// The clock only moves forward, so nothing can change before it reaches
+// `until` (seconds since midnight): sleep that long, in bounded steps.
+void sleep_toward(float now, long double until) {
+  const long double ms = std::ceil((until - now) * 1000.0L);
+  console_sleep(ms >= kLongestSleepMs ? kLongestSleepMs : static_cast<int>(ms));
 }
 
 }  // namespace
@@ -31,26 +40,27 @@ void pause_seconds(float seconds) {
   float target = static_cast<float>(static_cast<long double>(console_clock()) + seconds);
   if (target > kWrapThreshold) {
     target = static_cast<float>(static_cast<long double>(target) - kDaySeconds);
-    while (console_clock() > kMidnightTest) console_sleep_briefly();
+    // The readings above the midnight test end at midnight.
+    for (float now; (now = console_clock()) > kMidnightTest;) sleep_toward(now, kDaySeconds);
   }
-  while (console_clock() < target) console_sleep_briefly();
+  for (float now; (now = console_clock()) < target;) sleep_toward(now, target);
 }
 
 void indicate_error() {
   console_beep();
-  if (app.color_mode == 1) console_set_color(12, 1, 8);
-  show_mark_at(41);
+  set_presentation_color(kErrorColor);
+  show_mark_at(kEntryCol);
   pause_seconds(1.0f);
-  show_mark_at(47);
+  show_mark_at(kShiftedMarkCol);
   pause_seconds(1.0f);
-  show_mark_at(41);
+  show_mark_at(kEntryCol);
   pause_seconds(2.0f);
 
   app.beta = app.saved_beta;
   app.diameter = app.saved_diameter;
   app.reynolds = app.saved_reynolds;
   app.measured_cd = app.saved_measured_cd;
-  if (app.color_mode == 1) console_set_color(14, 1, 8);
+  set_presentation_color(kValueColor);
   show_beta();
   show_diameter();
   show_reynolds();

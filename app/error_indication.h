@@ -7,6 +7,7 @@
 void indicate_error();
 
 // Returns once console_clock() has advanced by `seconds`, across midnight
-// too. Shows the screen first, then sleeps briefly between clock readings;
-// it ends at the first reading that meets its condition.
+// too. Shows the screen first; between clock readings it sleeps until the
+// clock can next meet its condition (at most 100 ms at a time), and it ends
+// at the first reading that meets it.
 void pause_seconds(float seconds);

@@ -1,12 +1,37 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
+// Stands in while no device is attached: nothing is shown or heard, every key
+// read is Ctrl-Break (nobody is there to type), and its clock moves only by
+// its own sleeps, so a timed wait still ends.
+class DetachedTerminal final : public Terminal {
+ public:
+  void present(const Screen&) override {}
+  Key read_key() override { return Key{KeyCode::CtrlBreak}; }
+  bool key_waiting() override { return false; }
+  void beep() override {}
+  ClockReading clock() override {
+    const long hundredths = slept_ms_ / 10 % (24L * 60 * 60 * 100);
+    return ClockReading{
+        static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+        static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+  }
+  void set_cursor(CursorShape) override {}
+  void sleep_ms(int milliseconds) override { slept_ms_ += milliseconds; }
+  void restore() override {}
+
+ private:
+  long slept_ms_ = 0;
+};
+
 struct Console {
   Screen screen;
   Terminal* terminal = nullptr;
+  DetachedTerminal detached;
 };
 
 Console& console() {
@@ -25,8 +50,20 @@ void console_detach(const Terminal& terminal) {
   if (console().terminal == &terminal) console().terminal = nullptr;
 }
 
+ConsoleAttachment::ConsoleAttachment(Terminal& terminal) : terminal_(terminal) {
+  console_attach(terminal_);
+}
+
+ConsoleAttachment::~ConsoleAttachment() { console_detach(terminal_); }
+
 Screen& console_screen() { return console().screen; }
-Terminal& console_terminal() { return *console().terminal; }
+
+Terminal& console_terminal() {
+  Console& c = console();
+  return c.terminal != nullptr ? *c.terminal : c.detached;
+}
+
+bool console_attached() { return console().terminal != nullptr; }
 
 void console_set_print_area(int top, int bottom) { console_screen().set_print_area(top, bottom); }
 void console_set_print_area() { console_screen().set_print_area(); }
@@ -47,9 +84,7 @@ float console_clock() {
   return static_cast<float>(hundredths / 100);
 }
 
-void console_present() {
-  if (console().terminal != nullptr) console().terminal->present(console_screen());
-}
+void console_present() { console_terminal().present(console_screen()); }
 
 Key console_read_key(CursorShape shape) {
   Terminal& terminal = console_terminal();
@@ -73,11 +108,13 @@ std::string console_wait_key() {
 
 void console_sleep_briefly() { console_terminal().sleep_ms(2); }
 
+void console_sleep(int milliseconds) {
+  console_terminal().sleep_ms(std::clamp(milliseconds, 1, kLongestSleepMs));
+}
+
 void end_program_without_clear() {
-  if (console().terminal != nullptr) {
-    console_present();
-    console().terminal->restore();
-  }
+  console_present();
+  console_terminal().restore();
   std::exit(0);
 }
 

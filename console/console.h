@@ -12,11 +12,28 @@
 // Attaches the device and starts the console afresh: a new blank Screen in
 // light grey on black, print area 1 to 24, cursor home.
 void console_attach(Terminal& terminal);
-// Forgets the device if it is the attached one (a device that goes away
-// before the console calls this, so the console never uses it afterwards).
+// Forgets the device if it is the attached one.
 void console_detach(const Terminal& terminal);
+
+// The owner's hold on the device (main, a test fixture): attaches it, and
+// detaches it when it goes away, so no console call reaches a device that is
+// gone. The device itself never calls back into the console.
+class ConsoleAttachment {
+ public:
+  explicit ConsoleAttachment(Terminal& terminal);
+  ~ConsoleAttachment();
+  ConsoleAttachment(const ConsoleAttachment&) = delete;
+  ConsoleAttachment& operator=(const ConsoleAttachment&) = delete;
+
+ private:
+  Terminal& terminal_;
+};
+
 Screen& console_screen();
+// The attached device; without one, a device that drops everything (no keys
+// but Ctrl-Break, no sound, midnight on the clock) stands in.
 Terminal& console_terminal();
+bool console_attached();
 
 void console_set_print_area(int top, int bottom);
 void console_set_print_area();
@@ -39,6 +56,10 @@ Key console_read_key(CursorShape shape);
 bool console_key_waiting();
 // Sleeps a few milliseconds between clock readings of a timed wait.
 void console_sleep_briefly();
+// Sleeps about this long (at least 1 ms, at most 100 ms, so that a timed wait
+// stays responsive); a terminating signal still ends the program at once.
+void console_sleep(int milliseconds);
+inline constexpr int kLongestSleepMs = 100;
 // Shows the screen now.
 void console_present();
 

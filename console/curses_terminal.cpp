@@ -1,11 +1,8 @@
 #include "console/curses_terminal.h"
 
-#include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,22 +12,23 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <cwchar>
 #include <deque>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "console/console.h"
-#include "console/cp437.h"
+#include "console/day_clock.h"
+#include "console/key_decoder.h"
+#include "console/terminal_signals.h"
 #include "console/terminfo_entry.h"
 
-// Last: term.h defines a macro for every capability name.
+// Last: curses.h and term.h define macros over common names (term.h one for
+// every capability name).
 #include <curses.h>
 #include <term.h>
+
+#include "console/curses_cells.h"
+#include "console/curses_keys.h"
 
 namespace {
 
@@ -82,182 +80,6 @@ std::string expand(const char* cap) {
   return out;
 }
 
-// What the signal handlers may use: plain data, set before they are installed.
-struct SignalState {
-  int out_fd = -1;
-  termios saved{};
-  bool have_saved = false;
-  // The bytes that put attributes, cursor and keypad back and move the
-  // cursor to a fresh line after the last output: an emergency restore
-  // writes them as they are.
-  std::array<char, 512> reset{};
-  volatile sig_atomic_t reset_len = 0;
-  int wake_read = -1;
-  int wake_write = -1;
-};
-
-SignalState g_signal;
-volatile sig_atomic_t g_active = 0;     // a terminal is taken over
-volatile sig_atomic_t g_waiting = 0;    // blocked in read_key or sleep_ms
-volatile sig_atomic_t g_interrupt = 0;  // SIGINT, to be read as Ctrl-Break
-volatile sig_atomic_t g_terminate = 0;  // SIGTERM or SIGHUP, acted on at the wait
-
-constexpr std::array kEndSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-std::array<struct sigaction, NSIG> g_previous{};
-std::array<bool, NSIG> g_installed{};
-std::terminate_handler g_previous_terminate = nullptr;
-
-void wake_waiter() {
-  if (g_signal.wake_write < 0) return;
-  const char byte = 1;
-  const ssize_t n = ::write(g_signal.wake_write, &byte, 1);
-  (void)n;
-}
-
-// Async-signal-safe: the terminal modes as they were found, attributes,
-// cursor and keypad reset, the cursor on a fresh line after the last output.
-void emergency_restore() {
-  if (!g_active) return;
-  g_active = 0;
-  if (g_signal.reset_len > 0) {
-    const ssize_t n = ::write(g_signal.out_fd, g_signal.reset.data(),
-                              static_cast<std::size_t>(g_signal.reset_len));
-    (void)n;
-  }
-  if (g_signal.have_saved) tcsetattr(g_signal.out_fd, TCSANOW, &g_signal.saved);
-}
-
-extern "C" void on_end_signal(int sig) {
-  const int saved_errno = errno;
-  if (sig == SIGINT) {
-    g_interrupt = 1;
-    wake_waiter();
-  } else if (g_waiting) {
-    // Blocked at a wait: the wait restores the terminal properly and ends.
-    g_terminate = sig;
-    wake_waiter();
-  } else {
-    emergency_restore();
-    sigaction(sig, &g_previous[static_cast<std::size_t>(sig)], nullptr);
-    raise(sig);  // delivered with the old action once this handler returns
-  }
-  errno = saved_errno;
-}
-
-extern "C" void on_fatal_signal(int sig, siginfo_t* info, void*) {
-  emergency_restore();
-  sigaction(sig, &g_previous[static_cast<std::size_t>(sig)], nullptr);
-  // A fault repeats by itself when the handler returns; a sent signal does not.
-  const bool fault = sig != SIGABRT && sig != SIGQUIT && info != nullptr && info->si_code > 0;
-  if (!fault) raise(sig);
-}
-
-void on_terminate() {
-  emergency_restore();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
-  std::abort();
-}
-
-void install_handlers() {
-  for (const int sig : kEndSignals) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    // A signal ignored by whoever started us (nohup, a background job) stays ignored.
-    if (now.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = on_end_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked wait must wake
-    sigaction(sig, &action, &g_previous[static_cast<std::size_t>(sig)]);
-    g_installed[static_cast<std::size_t>(sig)] = true;
-  }
-  for (const int sig : kFatalSignals) {
-    struct sigaction action {};
-    action.sa_sigaction = on_fatal_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
-    sigaction(sig, &action, &g_previous[static_cast<std::size_t>(sig)]);
-    g_installed[static_cast<std::size_t>(sig)] = true;
-  }
-  g_previous_terminate = std::set_terminate(on_terminate);
-}
-
-void uninstall_handlers() {
-  for (std::size_t sig = 0; sig < g_installed.size(); ++sig) {
-    if (!g_installed[sig]) continue;
-    sigaction(static_cast<int>(sig), &g_previous[sig], nullptr);
-    g_installed[sig] = false;
-  }
-  std::set_terminate(g_previous_terminate);
-  g_previous_terminate = nullptr;
-}
-
-// The PC's colour numbers in the ANSI order of terminals.
-constexpr std::array<short, 8> kAnsi = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                        COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Line-drawing fallbacks (ncurses' ACS) for a locale that is not UTF-8: the
-// double lines of code page 437 become the single ones the terminal has.
-struct LineDrawing {
-  char acs;                           // the ACS character that ncurses maps to the terminal's own
-  std::array<std::uint8_t, 6> codes;  // code page 437; 0 ends the list
-};
-constexpr LineDrawing kLineDrawing[] = {
-    {'x', {179, 186}},                      // vertical
-    {'q', {196, 205}},                      // horizontal
-    {'l', {218, 201, 213, 214}},            // upper left corner
-    {'k', {191, 187, 183, 184}},            // upper right
-    {'m', {192, 200, 211, 212}},            // lower left
-    {'j', {217, 188, 189, 190}},            // lower right
-    {'t', {195, 199, 204, 198}},            // tee pointing right
-    {'u', {180, 182, 185, 181}},            // tee pointing left
-    {'w', {194, 203, 209, 210}},            // tee pointing down
-    {'v', {193, 202, 207, 208}},            // tee pointing up
-    {'n', {197, 206, 215, 216}},            // crossing
-    {'h', {176}},                           // light shade
-    {'a', {177, 178}},                      // medium and dark shade
-    {'0', {219, 220, 221, 222, 223, 254}},  // blocks
-    {'f', {248}},                           // degree
-    {'g', {241}},                           // plus or minus
-    {'z', {242}},                           // greater or equal
-    {'y', {243}},                           // less or equal
-    {'{', {227}},                           // pi
-    {'}', {156}},                           // pound sterling
-    {'`', {4}},                             // diamond
-    {'~', {7, 249, 250}},                   // bullets
-    {'-', {24, 30}},                        // up arrows
-    {'.', {25, 31}},                        // down arrows
-    {'+', {26, 16}},                        // right arrows
-    {',', {27, 17}},                        // left arrows
-    {'i', {15}},                            // lantern
-};
-
-char acs_key(std::uint8_t code) {
-  for (const LineDrawing& line : kLineDrawing) {
-    for (const std::uint8_t c : line.codes) {
-      if (c == code && c != 0) return line.acs;
-    }
-  }
-  return 0;
-}
-
-bool representable_in_locale(char32_t ch) {
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  return std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state) != static_cast<std::size_t>(-1);
-}
-
-// xterm's modifier parameter n (2 to 8) of a key sequence, as Key modifiers.
-std::uint8_t xterm_modifiers(int n) {
-  const int bits = n - 1;
-  std::uint8_t mods = 0;
-  if (bits & 1) mods |= kModShift;
-  if (bits & 2) mods |= kModAlt;
-  if (bits & 4) mods |= kModCtrl;
-  return mods;
-}
-
 CursesTerminal* g_instance = nullptr;
 
 void restore_at_exit() {
@@ -267,11 +89,6 @@ void restore_at_exit() {
 }  // namespace
 
 struct CursesTerminal::State {
-  struct Glyph {
-    wchar_t ch = L' ';
-    attr_t attrs = A_NORMAL;
-  };
-
   int in_fd = -1;
   int out_fd = -1;
   FILE* out_file = nullptr;
@@ -280,28 +97,30 @@ struct CursesTerminal::State {
   // Keys are read from a pad: reading from it never refreshes the screen.
   WINDOW* input = nullptr;
   bool open = false;
-  int colors = 0;
-  int pair_limit = 0;
-  std::array<short, 16 * 8> pairs{};
-  short next_pair = 1;
-  std::array<Glyph, 256> glyphs{};
-  std::unordered_map<int, Key> keys;
+  CursesCells cells;
+  NamedKeys keys;
+  CursesInput reader;
   std::deque<Key> pending;
   const char* cup = nullptr;
   const char* set_shape = nullptr;    // Ss (DECSCUSR)
   const char* reset_shape = nullptr;  // Se
   bool shape_changed = false;
+  // The shape last sent by Ss: hiding and showing the cursor keep it, so it
+  // is sent again only when it changes.
+  CursorShape sent_shape = CursorShape::Hidden;
   CursorShape wanted = CursorShape::Hidden;
   CursorShape shown = CursorShape::Hidden;
+  // Read when the terminal is taken over; only moves forward from there.
+  DayClock day_clock{local_time_of_day_ns(), monotonic_ns()};
   Screen last;
   bool presented = false;
   bool too_small = false;
+  // Keys dropped while too small since the last bell.
+  bool dropped = false;
 
   bool start(const char* term, std::string& error);
   void stop();
   SCREEN* new_screen(const char* term);
-  void build_glyphs();
-  void build_keys();
   void update_reset_bytes();
   std::string final_placement() const;
 
@@ -309,29 +128,16 @@ struct CursesTerminal::State {
   void update();
   void apply_cursor();
   void write_cap(const char* cap) const { write_all(out_fd, expand(cap)); }
-  short pair_for(int fg, int bg);
-  cchar_t glyph(const Cell& cell, bool colour);
   void handle_resize();
+  void follow_size();
 
-  int get(wint_t& ch);
-  int wait(int timeout_ms, bool with_input);
   [[noreturn]] void end_by_signal(int sig, CursesTerminal& owner);
-  std::optional<Key> decode(int rc, wint_t ch);
-  std::optional<Key> escape();
-  bool swallow_sequence(wint_t introducer);
-  Key named(int code) const;
+  std::optional<Key> decode(InputEvent first);
+  std::optional<Key> take(InputEvent first);
+  void bell_for_dropped();
 };
 
 namespace {
-
-std::optional<Key> character_key(wint_t ch) {
-  if (ch == 127) return char_key(8);  // DEL from a Backspace key
-  if (ch < 127) return char_key(static_cast<std::uint8_t>(ch));
-  // Only glyphs above 127: a glyph of the control range would act as a key.
-  const auto code = unicode_to_cp437(static_cast<char32_t>(ch));
-  if (code && *code >= 128) return char_key(*code);
-  return std::nullopt;
-}
 
 // Problems with the terminal type that make the screen impossible.
 std::optional<std::string> check_terminal_type(const char* term, int fd) {
@@ -351,10 +157,7 @@ std::optional<std::string> check_terminal_type(const char* term, int fd) {
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {}
 
-CursesTerminal::~CursesTerminal() {
-  console_detach(*this);
-  restore();
-}
+CursesTerminal::~CursesTerminal() { restore(); }
 
 std::unique_ptr<CursesTerminal> CursesTerminal::open(std::string& error) {
   return open(STDIN_FILENO, STDOUT_FILENO, error);
@@ -418,20 +221,8 @@ SCREEN* CursesTerminal::State::new_screen(const char* term) {
 }
 
 bool CursesTerminal::State::start(const char* term, std::string& error) {
-  int wake[2];
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("korvin: cannot set up the terminal: ") + std::strerror(errno);
-    return false;
-  }
-  g_signal.wake_read = wake[0];
-  g_signal.wake_write = wake[1];
-  g_signal.out_fd = out_fd;
-  g_signal.have_saved = tcgetattr(out_fd, &g_signal.saved) == 0;
-  g_signal.reset_len = 0;
-  g_interrupt = 0;
-  g_terminate = 0;
   // Before newterm, so that ncurses leaves these signals to us.
-  install_handlers();
+  if (!signals_start(out_fd, error)) return false;
 
   out_file = fdopen(dup(out_fd), "w");
   in_file = fdopen(dup(in_fd), "r");
@@ -443,7 +234,7 @@ bool CursesTerminal::State::start(const char* term, std::string& error) {
     return false;
   }
   open = true;
-  g_active = 1;
+  signals_set_active(true);
   if (LINES < kRows || COLS < kCols) {
     error = too_small_message(COLS, LINES);
     stop();
@@ -455,6 +246,8 @@ bool CursesTerminal::State::start(const char* term, std::string& error) {
   nonl();  // Enter arrives as 13, Ctrl-J as 10
   input = newpad(1, 1);
   keypad(input, TRUE);
+  int colors = 0;
+  int pair_limit = 0;
   if (has_colors()) {
     start_color();
     use_default_colors();
@@ -466,8 +259,9 @@ bool CursesTerminal::State::start(const char* term, std::string& error) {
   cup = tigetstr("cup");
   set_shape = valid_cap(tigetstr("Ss")) ? tigetstr("Ss") : nullptr;
   reset_shape = valid_cap(tigetstr("Se")) ? tigetstr("Se") : nullptr;
-  build_glyphs();
-  build_keys();
+  cells.start(colors, pair_limit);
+  keys = curses_named_keys();
+  reader.window = input;
   update_reset_bytes();
   return true;
 }
@@ -477,115 +271,23 @@ void CursesTerminal::State::stop() {
     if (shape_changed) {
       write_cap(reset_shape != nullptr ? reset_shape : tiparm(set_shape, 0));
       shape_changed = false;
+      sent_shape = CursorShape::Hidden;
     }
     if (input != nullptr) delwin(input);
     input = nullptr;
+    reader = CursesInput{};
     endwin();
     // endwin leaves the cursor on the terminal's bottom row.
     write_all(out_fd, final_placement());
     open = false;
   }
-  g_active = 0;
+  signals_set_active(false);
   if (screen != nullptr) delscreen(screen);
   screen = nullptr;
   if (out_file != nullptr) std::fclose(out_file);
   if (in_file != nullptr) std::fclose(in_file);
   out_file = in_file = nullptr;
-  uninstall_handlers();
-  if (g_signal.wake_read >= 0) ::close(g_signal.wake_read);
-  if (g_signal.wake_write >= 0) ::close(g_signal.wake_write);
-  g_signal.wake_read = g_signal.wake_write = -1;
-}
-
-void CursesTerminal::State::build_glyphs() {
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  for (int code = 0; code < 256; ++code) {
-    const auto byte = static_cast<std::uint8_t>(code);
-    const char32_t uni = cp437_to_unicode(byte);
-    Glyph& g = glyphs[static_cast<std::size_t>(code)];
-    g = Glyph{L'?', A_NORMAL};
-    if (code >= 32 && code < 127) {
-      g.ch = static_cast<wchar_t>(code);
-    } else if (utf8) {
-      if (wcwidth(static_cast<wchar_t>(uni)) == 1) g.ch = static_cast<wchar_t>(uni);
-    } else if (const char key = acs_key(byte); key != 0) {
-      const chtype line = NCURSES_ACS(key);
-      g.ch = static_cast<wchar_t>(line & A_CHARTEXT);
-      g.attrs = line & A_ATTRIBUTES;
-    } else if (representable_in_locale(uni) && wcwidth(static_cast<wchar_t>(uni)) == 1) {
-      g.ch = static_cast<wchar_t>(uni);
-    }
-    if (code == 0) g.ch = L' ';
-  }
-}
-
-void CursesTerminal::State::build_keys() {
-  struct Plain {
-    int code;
-    Key key;
-  };
-  const Plain plain[] = {
-      {KEY_LEFT, {KeyCode::Left}},
-      {KEY_RIGHT, {KeyCode::Right}},
-      {KEY_UP, {KeyCode::Up}},
-      {KEY_DOWN, {KeyCode::Down}},
-      {KEY_HOME, {KeyCode::Home}},
-      {KEY_END, {KeyCode::End}},
-      {KEY_PPAGE, {KeyCode::PageUp}},
-      {KEY_NPAGE, {KeyCode::PageDown}},
-      {KEY_IC, {KeyCode::Insert}},
-      {KEY_DC, {KeyCode::Delete}},
-      {KEY_SLEFT, {KeyCode::Left, 0, kModShift}},
-      {KEY_SRIGHT, {KeyCode::Right, 0, kModShift}},
-      {KEY_SR, {KeyCode::Up, 0, kModShift}},
-      {KEY_SF, {KeyCode::Down, 0, kModShift}},
-      {KEY_SHOME, {KeyCode::Home, 0, kModShift}},
-      {KEY_SEND, {KeyCode::End, 0, kModShift}},
-      {KEY_SPREVIOUS, {KeyCode::PageUp, 0, kModShift}},
-      {KEY_SNEXT, {KeyCode::PageDown, 0, kModShift}},
-      {KEY_SIC, {KeyCode::Insert, 0, kModShift}},
-      {KEY_SDC, {KeyCode::Delete, 0, kModShift}},
-      {KEY_BTAB, {KeyCode::ShiftTab}},
-      {KEY_B2, {KeyCode::Keypad5}},
-      {KEY_BEG, {KeyCode::Keypad5}},
-      {KEY_A1, {KeyCode::Home}},
-      {KEY_A3, {KeyCode::PageUp}},
-      {KEY_C1, {KeyCode::End}},
-      {KEY_C3, {KeyCode::PageDown}},
-      {KEY_ENTER, char_key(13)},
-      {KEY_BACKSPACE, char_key(8)},
-  };
-  for (const Plain& p : plain) keys.emplace(p.code, p.key);
-
-  // Modified cursor and editing keys have terminfo's extended names: kLFT5
-  // is Ctrl-Left, kHOM3 Alt-Home, kUP Shift-Up (xterm's modifier numbers).
-  struct Modifiable {
-    const char* name;
-    KeyCode code;
-  };
-  const Modifiable modifiable[] = {
-      {"kLFT", KeyCode::Left},   {"kRIT", KeyCode::Right},    {"kUP", KeyCode::Up},
-      {"kDN", KeyCode::Down},    {"kHOM", KeyCode::Home},     {"kEND", KeyCode::End},
-      {"kPRV", KeyCode::PageUp}, {"kNXT", KeyCode::PageDown}, {"kIC", KeyCode::Insert},
-      {"kDC", KeyCode::Delete},
-  };
-  for (const Modifiable& m : modifiable) {
-    for (int n = 2; n <= 8; ++n) {
-      const std::string name = n == 2 ? m.name : m.name + std::to_string(n);
-      const char* sequence = tigetstr(name.c_str());
-      if (!valid_cap(sequence)) continue;
-      const int code = key_defined(sequence);
-      if (code > 0) keys.emplace(code, Key{m.code, 0, xterm_modifiers(n)});
-    }
-  }
-
-  // F13 and up are the modified F1 to F12, twelve at a time.
-  const std::uint8_t groups[] = {0,       kModShift,          kModCtrl, kModCtrl | kModShift,
-                                 kModAlt, kModAlt | kModShift};
-  for (int n = 1; n <= 12 * 6 && n <= 63; ++n) {
-    keys.emplace(KEY_F(n), Key{KeyCode::Function, static_cast<std::uint8_t>((n - 1) % 12 + 1),
-                               groups[(n - 1) / 12]});
-  }
+  signals_stop();
 }
 
 // Where the shell should go on: the start of the cursor's row when nothing
@@ -608,41 +310,7 @@ void CursesTerminal::State::update_reset_bytes() {
   }
   bytes += expand(tigetstr("rmkx"));
   bytes += final_placement();
-  g_signal.reset_len = 0;
-  const std::size_t n = std::min(bytes.size(), g_signal.reset.size());
-  std::memcpy(g_signal.reset.data(), bytes.data(), n);
-  g_signal.reset_len = static_cast<sig_atomic_t>(n);
-}
-
-short CursesTerminal::State::pair_for(int fg, int bg) {
-  short& pair = pairs[static_cast<std::size_t>(fg * 8 + bg)];
-  if (pair == 0 && next_pair < pair_limit) {
-    const short fg_colour = static_cast<short>(kAnsi[fg & 7] + ((fg & 8) ? 8 : 0));
-    init_pair(next_pair, fg_colour, kAnsi[bg & 7]);
-    pair = next_pair++;
-  }
-  return pair;
-}
-
-cchar_t CursesTerminal::State::glyph(const Cell& cell, bool colour) {
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  if (colour && colors >= 8) {
-    if (colors >= 16) {
-      pair = pair_for(cell.fg & 15, cell.bg & 7);
-    } else {
-      pair = pair_for(cell.fg & 7, cell.bg & 7);
-      if (cell.fg & 8) attrs |= A_BOLD;
-    }
-  } else if (cell.fg & 8) {
-    attrs |= A_BOLD;  // monochrome: the bright colours as bold, in the default colours
-  }
-  if (cell.blink) attrs |= A_BLINK;
-  const Glyph& g = glyphs[cell.ch];
-  const wchar_t text[2] = {g.ch, L'\0'};
-  cchar_t out{};
-  setcchar(&out, text, attrs | g.attrs, pair, nullptr);
-  return out;
+  signals_set_reset_bytes(bytes);
 }
 
 void CursesTerminal::State::draw(const Screen& s) {
@@ -650,7 +318,7 @@ void CursesTerminal::State::draw(const Screen& s) {
   std::array<cchar_t, kCols> row{};
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c)
-      row[static_cast<std::size_t>(c - 1)] = glyph(s.cell(r, c), colour);
+      row[static_cast<std::size_t>(c - 1)] = cells.cell(s.cell(r, c), colour);
     mvwadd_wchnstr(stdscr, r - 1, 0, row.data(), kCols);
   }
   wmove(stdscr, s.cursor_row() - 1, std::min(s.cursor_col(), kCols) - 1);
@@ -669,8 +337,11 @@ void CursesTerminal::State::apply_cursor() {
     curs_set(0);
   } else if (set_shape != nullptr) {
     // DECSCUSR: 1 a blinking block, 3 a blinking underline, like the PC's.
-    write_cap(tiparm(set_shape, target == CursorShape::Block ? 1 : 3));
-    shape_changed = true;
+    if (target != sent_shape) {
+      write_cap(tiparm(set_shape, target == CursorShape::Block ? 1 : 3));
+      sent_shape = target;
+      shape_changed = true;
+    }
     curs_set(1);
   } else {
     curs_set(target == CursorShape::Block ? 2 : 1);
@@ -693,23 +364,42 @@ void CursesTerminal::State::handle_resize() {
   update();
 }
 
-int CursesTerminal::State::get(wint_t& ch) {
-  wtimeout(input, 0);
-  return wget_wch(input, &ch);
+std::optional<Key> CursesTerminal::State::decode(InputEvent first) {
+  const Decoded decoded = decode_key(first, reader, keys);
+  if (decoded.resized) handle_resize();
+  return decoded.key;
 }
 
-int CursesTerminal::State::wait(int timeout_ms, bool with_input) {
-  pollfd fds[2] = {{g_signal.wake_read, POLLIN, 0}, {in_fd, POLLIN, 0}};
-  g_waiting = 1;
-  int events = 0;
-  if (!g_interrupt && !g_terminate) {
-    if (poll(fds, with_input ? 2 : 1, timeout_ms) > 0 && with_input) events = fds[1].revents;
+namespace {
+bool ends_program(const Key& key) { return key.code == KeyCode::CtrlBreak || key == char_key(3); }
+}  // namespace
+
+// While the screen is too small to be seen, nothing typed may act unseen:
+// every key but Ctrl-C and Ctrl-Break is dropped.
+std::optional<Key> CursesTerminal::State::take(InputEvent first) {
+  std::optional<Key> key = decode(first);
+  if (key && too_small && !ends_program(*key)) {
+    dropped = true;
+    key.reset();
   }
-  g_waiting = 0;
-  char drain[64];
-  while (::read(g_signal.wake_read, drain, sizeof drain) > 0) {
-  }
-  return events;
+  return key;
+}
+
+// One bell for each batch of dropped keys, once nothing more is waiting.
+void CursesTerminal::State::bell_for_dropped() {
+  if (!dropped) return;
+  dropped = false;
+  ::beep();
+}
+
+// The pause reads no keys, so a resize is not seen as KEY_RESIZE there: the
+// size is asked for directly, and the screen follows it as at the prompt.
+void CursesTerminal::State::follow_size() {
+  winsize size{};
+  if (ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resize_term(size.ws_row, size.ws_col);
+  handle_resize();
 }
 
 void CursesTerminal::State::end_by_signal(int sig, CursesTerminal& owner) {
@@ -717,62 +407,6 @@ void CursesTerminal::State::end_by_signal(int sig, CursesTerminal& owner) {
   signal(sig, SIG_DFL);
   raise(sig);
   std::_Exit(128 + sig);
-}
-
-Key CursesTerminal::State::named(int code) const {
-  const auto found = keys.find(code);
-  return found != keys.end() ? found->second : Key{KeyCode::Other};
-}
-
-std::optional<Key> CursesTerminal::State::decode(int rc, wint_t ch) {
-  if (rc == KEY_CODE_YES) {
-    if (ch == KEY_RESIZE) {
-      handle_resize();
-      return std::nullopt;
-    }
-    return named(static_cast<int>(ch));
-  }
-  if (rc != OK) return std::nullopt;
-  if (ch == 27) return escape();
-  return character_key(ch);
-}
-
-// Esc alone, or Esc as the prefix that terminals send for Alt with a key.
-std::optional<Key> CursesTerminal::State::escape() {
-  wint_t next = 0;
-  const int rc = get(next);
-  if (rc == ERR) return char_key(27);
-  if (rc == KEY_CODE_YES) {
-    if (next == KEY_RESIZE) {
-      handle_resize();
-      return char_key(27);
-    }
-    Key key = named(static_cast<int>(next));
-    if (key.code == KeyCode::Char) return Key{KeyCode::Alt, key.ch, 0};
-    key.mods |= kModAlt;
-    return key;
-  }
-  if (next == 27) {
-    unget_wch(27);
-    return char_key(27);
-  }
-  if ((next == '[' || next == 'O') && swallow_sequence(next)) return Key{KeyCode::Other};
-  const std::optional<Key> with = character_key(next);
-  if (!with) return Key{KeyCode::Other};
-  return Key{KeyCode::Alt, with->ch, 0};
-}
-
-// Passes over the rest of a control sequence that terminfo does not name
-// (ECMA-48: parameters and intermediates, then one final byte), so that none
-// of it is typed as characters. False when nothing follows the introducer.
-bool CursesTerminal::State::swallow_sequence(wint_t introducer) {
-  wint_t ch = 0;
-  if (get(ch) != OK) return false;
-  if (introducer == 'O') return true;
-  while (ch >= 0x20 && ch <= 0x3F) {
-    if (get(ch) != OK) return true;
-  }
-  return true;
 }
 
 void CursesTerminal::present(const Screen& screen) {
@@ -798,9 +432,8 @@ Key CursesTerminal::read_key() {
   State& s = *state_;
   bool hung_up = false;
   for (;;) {
-    if (g_terminate) s.end_by_signal(g_terminate, *this);
-    if (g_interrupt) {
-      g_interrupt = 0;
+    if (const int sig = terminate_pending()) s.end_by_signal(sig, *this);
+    if (take_interrupt()) {
       s.pending.clear();
       return Key{KeyCode::CtrlBreak};
     }
@@ -811,29 +444,31 @@ Key CursesTerminal::read_key() {
     }
     if (!s.open) return Key{KeyCode::CtrlBreak};
     s.apply_cursor();
-    wint_t ch = 0;
-    const int rc = s.get(ch);
-    if (rc == ERR) {
+    const InputEvent event = s.reader.next();
+    if (event.kind == InputEvent::Kind::None) {
+      s.bell_for_dropped();
       // The terminal has gone: nobody is left to type, so end as a hangup does.
       if (hung_up) s.end_by_signal(SIGHUP, *this);
-      const int events = s.wait(-1, true);
+      const int events = wait_for_input(s.in_fd, -1, true);
       hung_up = (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
       continue;
     }
     hung_up = false;
-    if (auto key = s.decode(rc, ch)) return *key;
+    if (auto key = s.take(event)) return *key;
   }
 }
 
 bool CursesTerminal::key_waiting() {
   State& s = *state_;
-  if (!s.pending.empty() || g_interrupt || g_terminate) return true;
+  if (!s.pending.empty() || interrupt_pending() || terminate_pending()) return true;
   if (!s.open) return false;
   for (;;) {
-    wint_t ch = 0;
-    const int rc = s.get(ch);
-    if (rc == ERR) return false;
-    if (auto key = s.decode(rc, ch)) {
+    const InputEvent event = s.reader.next();
+    if (event.kind == InputEvent::Kind::None) {
+      s.bell_for_dropped();
+      return false;
+    }
+    if (auto key = s.take(event)) {
       s.pending.push_back(*key);
       return true;
     }
@@ -844,14 +479,7 @@ void CursesTerminal::beep() {
   if (state_->open) ::beep();
 }
 
-ClockReading CursesTerminal::clock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return ClockReading{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                      static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+ClockReading CursesTerminal::clock() { return state_->day_clock.at(monotonic_ns()); }
 
 void CursesTerminal::set_cursor(CursorShape shape) {
   State& s = *state_;
@@ -867,8 +495,9 @@ void CursesTerminal::sleep_ms(int milliseconds) {
     nanosleep(&pause, nullptr);
     return;
   }
-  s.wait(milliseconds, false);
-  if (g_terminate) s.end_by_signal(g_terminate, *this);
+  wait_for_input(s.in_fd, milliseconds, false);
+  if (const int sig = terminate_pending()) s.end_by_signal(sig, *this);
+  s.follow_size();
 }
 
 void CursesTerminal::restore() {

@@ -1,14 +1,17 @@
 #pragma once
-// The real terminal, on ncursesw: raw keys decoded by ncurses and terminfo,
-// the screen presented through ncurses' own diffing, the terminal restored on
-// every way out.
+// The real terminal, on ncursesw: raw keys read through ncurses and terminfo
+// and decoded by console/key_decoder.h, the screen presented through ncurses'
+// own diffing, the terminal restored on every way out. The clock is a
+// DayClock (console/day_clock.h): it only moves forward.
 //
 // Screen: 16 PC colours (bold for the bright ones on an 8-colour terminal),
 // the terminal's default colours while the colour switch is off, code page
 // 437 as Unicode in a UTF-8 locale and as line-drawing fallbacks otherwise,
 // drawn at the top left; the terminal's alternate screen is not used, so the
 // last screen stays when the program ends. Below 80 x 25 during a run a
-// one-line notice stands in for the screen until the terminal is large again.
+// one-line notice stands in for the screen until the terminal is large again,
+// during a sleep too; meanwhile every key but Ctrl-C and Ctrl-Break is
+// dropped, with one bell for each batch.
 //
 // Signals: SIGINT arrives as KeyCode::CtrlBreak from the next read_key;
 // SIGTERM and SIGHUP restore the terminal and end the process by the signal;

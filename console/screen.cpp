@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <algorithm>
+
 #include "console/cp437.h"
 
 namespace {
@@ -13,18 +15,20 @@ const Cell& Screen::cell(int row, int col) const {
   return cells_[row - 1][col - 1];
 }
 
+// Positions outside the screen are moved to its nearest edge, so the cursor
+// and the print area always lie on the screen and every write lands in a cell.
 void Screen::set_print_area(int top, int bottom) {
-  top_ = top;
-  bottom_ = bottom;
-  row_ = top;
+  top_ = std::clamp(top, 1, kRows);
+  bottom_ = std::clamp(bottom, top_, kRows);
+  row_ = top_;
   col_ = 1;
 }
 
 void Screen::set_print_area() { set_print_area(1, kRows); }
 
 void Screen::locate(int row, int col) {
-  row_ = row;
-  col_ = col;
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kPastEnd);
 }
 
 void Screen::set_color(int fg, int bg, int border) {
@@ -77,6 +81,7 @@ void Screen::print_line(std::string_view text) {
 }
 
 void Screen::tab(int col) {
+  col = std::clamp(col, 1, kPastEnd);
   if (col_ > col) line_end();
   while (col_ < col) put_char(' ');
 }

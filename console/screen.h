@@ -42,7 +42,9 @@ class Screen {
   std::uint8_t border() const { return border_; }
   bool color_enabled() const { return color_enabled_; }
 
-  // The console operations over this screen.
+  // The console operations over this screen. Rows and columns beyond the
+  // screen are taken as its nearest edge (column kPastEnd at the most), so
+  // no call writes outside the cells.
   void set_print_area(int top, int bottom);  // cursor to (top, 1)
   void set_print_area();                     // rows 1 to 25, cursor home
   void locate(int row, int col);

@@ -11,7 +11,7 @@
 // included, arrive as KeyCode::Char: Enter is 13, Tab 9, Backspace 8, Esc 27,
 // Ctrl-A 1 ... Ctrl-Z 26, Ctrl-2 0, Ctrl-\ 28, Ctrl-] 29, Ctrl-^ 30, Ctrl-_ 31.
 enum class KeyCode : std::uint8_t {
-  Char,      // ch: the code page 437 character
+  Char,  // ch: the code page 437 character
   Left,
   Right,
   Up,
@@ -22,12 +22,12 @@ enum class KeyCode : std::uint8_t {
   PageDown,
   Insert,
   Delete,
-  Keypad5,   // the centre key of the keypad
+  Keypad5,  // the centre key of the keypad
   ShiftTab,
-  Function,  // ch: 1 to 12
-  Alt,       // ch: the character pressed together with Alt
-  CtrlBreak, // Ctrl-Break, or an interrupt signal from outside
-  Other,     // any other key without a character
+  Function,   // ch: 1 to 12
+  Alt,        // ch: the character pressed together with Alt
+  CtrlBreak,  // Ctrl-Break, or an interrupt signal from outside
+  Other,      // any other key without a character
 };
 
 // Modifiers of the named keys (Ctrl-Left is {Left, 0, kModCtrl}).
@@ -46,7 +46,8 @@ inline constexpr Key char_key(std::uint8_t ch) { return Key{KeyCode::Char, ch, 0
 
 enum class CursorShape : std::uint8_t { Hidden, Underline, Block };
 
-// The time of day as the system clock gives it.
+// The time of day. The real terminal gives the local time of day from its
+// start on, moved on by the monotonic clock (console/day_clock.h).
 struct ClockReading {
   int hours = 0;
   int minutes = 0;

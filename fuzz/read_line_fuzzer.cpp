@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckingTerminal terminal;
   const std::size_t keys = decode_keys(in, terminal);
 
-  console_attach(terminal);
+  const ConsoleAttachment attachment(terminal);
   fill_untouched();
   console_set_print_area(g.top, g.bottom);
   console_locate(g.row, g.col);

@@ -3,9 +3,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/main_screen.h"
 #include "console/console.h"
+#include "screen/app_state.h"
+#include "screen/main_screen.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ bool show_page(std::span<const HelpLine> page) {
 }  // namespace
 
 void show_help_pages() {
-  if (app.color_mode == 1) console_set_color(10, 1, 8);
+  set_presentation_color(kWaitColor);
   if (show_page(kUsagePage)) show_reynolds_help();
   draw_main_screen();
 }

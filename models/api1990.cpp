@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "models/numeric.h"
+#include "models/equation_terms.h"
 
 namespace {
 

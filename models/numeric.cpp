@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "models/equation_terms.h"
+
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,17 +29,7 @@ long double positive_power(long double x, long double y) { return std::exp2(y * 
 }  // namespace
 
 long double power(long double x, long double y) {
-  if (x > 0) return positive_power(x, y);
-  if (x == 0) {
-    if (y > 0) return 0;
-    if (y == 0) return 1;
-    return std::numeric_limits<long double>::infinity();
-  }
-  if (x < 0 && std::trunc(y) == y && std::isfinite(y)) {
-    const long double magnitude = positive_power(-x, y);
-    return std::fmod(y, 2.0L) == 0 ? magnitude : -magnitude;
-  }
-  return std::numeric_limits<long double>::quiet_NaN();
+  return power_by_base_rules(x, y, positive_power);
 }
 
 long double exp_ext(long double x) { return std::exp(x); }

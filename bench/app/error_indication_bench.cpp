@@ -1,5 +1,7 @@
 // The processor share of one error indication on the real clock: it waits
-// four seconds and should sleep through nearly all of them.
+// four seconds and should sleep through nearly all of them. Counters: the
+// processor time, its share of a core, and the wake-ups (sleeps ended) and
+// clock readings per second of the wait.
 
 #include <benchmark/benchmark.h>
 
@@ -7,10 +9,10 @@
 #include <ctime>
 #include <thread>
 
-#include "app/app_state.h"
 #include "app/error_indication.h"
-#include "app/main_screen.h"
 #include "console/console.h"
+#include "screen/app_state.h"
+#include "screen/main_screen.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ class RealClockTerminal : public Terminal {
   bool key_waiting() override { return false; }
   void beep() override {}
   ClockReading clock() override {
+    ++readings;
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -32,9 +35,12 @@ class RealClockTerminal : public Terminal {
     return ClockReading{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
   }
   void set_cursor(CursorShape) override {}
+  long readings = 0;
   void sleep_ms(int milliseconds) override {
+    ++sleeps;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
+  long sleeps = 0;
   void restore() override {}
 };
 
@@ -46,7 +52,7 @@ double process_cpu_seconds() {
 
 void BM_IndicateError(benchmark::State& state) {
   RealClockTerminal terminal;
-  console_attach(terminal);
+  const ConsoleAttachment attachment(terminal);
   app = AppState{};
   console_set_print_area(1, 25);
   draw_main_screen();
@@ -65,6 +71,8 @@ void BM_IndicateError(benchmark::State& state) {
   }
   state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
   state.counters["cpu_percent_of_core"] = 100 * cpu / wall;
+  state.counters["wakeups_per_s"] = static_cast<double>(terminal.sleeps) / wall;
+  state.counters["clock_reads_per_s"] = static_cast<double>(terminal.readings) / wall;
 }
 
 BENCHMARK(BM_IndicateError)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -50,7 +50,7 @@ std::vector<Key> paste_keys(std::size_t length, bool at_start) {
 void run_paste(benchmark::State& state, bool at_start) {
   const auto length = static_cast<std::size_t>(state.range(0));
   PasteTerminal terminal(paste_keys(length, at_start));
-  console_attach(terminal);
+  const ConsoleAttachment attachment(terminal);
   console_set_print_area(1, 25);
   for (auto _ : state) {
     terminal.rewind();

@@ -1,6 +1,8 @@
 // What the terminal costs on the wire. Counters: "bytes" per present.
 //   SmallChange  one value field of 8 cells rewritten, as one command cycle does
 //   FullRedraw   the whole screen sent again (a resize, or the first draw)
+//   KeyEcho      one typed character echoed at the prompt, as the line editor
+//                waits for each key: cursor shown in its shape, then hidden
 //   LoneEscape   from an Esc typed to the key read (the Esc delay)
 
 #include <benchmark/benchmark.h>
@@ -97,6 +99,34 @@ void FullRedraw(benchmark::State& state) {
   state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(FullRedraw)->Arg(1)->Arg(0)->ArgName("colour");
+
+void KeyEcho(benchmark::State& state) {
+  Rig rig(state);
+  if (!rig.terminal) return;
+  Screen screen = main_like_screen(state.range(0) != 0);
+  rig.terminal->set_cursor(CursorShape::Underline);
+  rig.terminal->present(screen);
+  rig.terminal->set_cursor(CursorShape::Hidden);
+  rig.pty.take_output();
+  double bytes = 0;
+  int col = 0;
+  for (auto _ : state) {
+    if (col == 20) {
+      screen.locate(20, 41);
+      screen.print(std::string(20, ' '));
+      screen.locate(20, 41);
+      col = 0;
+    }
+    screen.put_char('5');
+    ++col;
+    rig.terminal->set_cursor(CursorShape::Underline);
+    rig.terminal->present(screen);
+    rig.terminal->set_cursor(CursorShape::Hidden);
+    bytes += static_cast<double>(rig.pty.take_output().size());
+  }
+  state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(KeyEcho)->Arg(1)->Arg(0)->ArgName("colour");
 
 void LoneEscape(benchmark::State& state) {
   Rig rig(state);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
 namespace {
@@ -271,6 +271,40 @@ TEST(Residuals, FiniteOnlyForAMeasuredCdThatGivesThreeFiniteResiduals) {
   EXPECT_FALSE(residuals_are_finite(-0.0f));
   EXPECT_FALSE(residuals_are_finite(1e-33f)) << "the 1985 residual alone overflows";
   EXPECT_TRUE(residuals_are_finite(1e-30f));
+}
+
+// The cycle's refusal of new inputs, on the statuses and Cds that
+// compute_models leaves. The equations keep their Cds within about 1e36 of
+// each other, so the last rule is a guard that no entry reaches today; it is
+// tested here on the state directly.
+TEST(NewInputs, RefusedWhenAnEquationRejectsThemOrTheNewMeasuredCdGivesNoResidual) {
+  struct Case {
+    std::int16_t status_api1985_asme1984;
+    std::int16_t status_api1990;
+    float cd_api1990, cd_api1985, cd_asme1984;
+    bool refused;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, 0, 0.6f, 0.6f, 0.6f, false, "accepted, ordinary Cds"},
+      {100, 100, 0.6f, 0.6f, 0.6f, false, "100 is still accepted"},
+      {101, 0, 0.6f, 0.6f, 0.6f, true, "the 1985 and 1984 equations rejected them"},
+      {0, 104, 0.6f, 0.6f, 0.6f, true, "the 1990 equation rejected them"},
+      {0, 0, 0.0f, 0.6f, 0.6f, true, "an API 1990 Cd of 0 as M divides by zero"},
+      {0, 0, 0.6f, 3e37f, 0.6f, true, "the 1985 residual against it overflows"},
+      {0, 0, 0.6f, 0.6f, -3e37f, true, "the 1984 residual against it overflows"},
+      {0, 0, 0.6f, 1e36f, 0.6f, false, "a residual of 1.7e38 still fits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    app = AppState{};
+    app.status_api1985_asme1984 = c.status_api1985_asme1984;
+    app.status_api1990 = c.status_api1990;
+    app.cd_api1990 = c.cd_api1990;
+    app.cd_api1985 = c.cd_api1985;
+    app.cd_asme1984 = c.cd_asme1984;
+    EXPECT_EQ(new_inputs_refused(), c.refused);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/app_state.h"
 #include "console/console.h"
+#include "console/day_clock.h"
+#include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fake_terminal.h"
 
@@ -123,7 +124,7 @@ TEST(PauseSeconds, EndsAtTheFirstReadingThatMeetsItsTargetAcrossMidnightToo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     SleepClockTerminal terminal;
-    console_attach(terminal);
+    const ConsoleAttachment attachment(terminal);
     terminal.set_time(c.start);
     pause_seconds(c.seconds);
     EXPECT_EQ(terminal.time(), c.end);
@@ -133,6 +134,77 @@ TEST(PauseSeconds, EndsAtTheFirstReadingThatMeetsItsTargetAcrossMidnightToo) {
     // without a sleep after them.
     EXPECT_LE(terminal.clock_readings, terminal.slept_ms / 2 + 3);
     EXPECT_EQ(terminal.presents, 1) << "the screen is shown before the wait";
+  }
+}
+
+// The clock only moves forward, so the pause sleeps until the next moment its
+// condition can change, 100 ms at a time at the most: no more than 20
+// wake-ups a second however the pause lies against midnight.
+TEST(PauseSeconds, SleepsUntilTheClockCanMeetItsConditionInStepsOfAtMost100Ms) {
+  struct Case {
+    long start;  // hundredths since midnight
+    float seconds;
+    const char* why;
+  };
+  const Case cases[] = {
+      {3600000, 1.0f, "one second"},
+      {3600037, 2.0f, "two seconds from an odd hundredth"},
+      {8639950, 1.0f, "across midnight"},
+      {8639999, 2.0f, "from the last hundredth of the day"},
+      {8639891, 1.0f, "a target just below 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SleepClockTerminal terminal;
+    const ConsoleAttachment attachment(terminal);
+    terminal.set_time(c.start);
+    pause_seconds(c.seconds);
+    const double waited_s = static_cast<double>(terminal.slept_ms) / 1000;
+    EXPECT_LE(terminal.longest_sleep_ms, 100);
+    EXPECT_LE(terminal.sleeps, 20 * waited_s + 1) << terminal.slept_ms << " ms slept";
+  }
+}
+
+// The real terminal's clock over a monotonic clock that moves as the program
+// sleeps. The local time of day is read once, before the autumn change at
+// 03:00 CEST; whatever the wall clock does then, the clock moves on.
+class DayClockTerminal : public FakeTerminal {
+ public:
+  explicit DayClockTerminal(std::int64_t start_of_day) : day_(start_of_day, 0) {}
+  ClockReading clock() override {
+    if (++clock_readings > 1000000) throw std::runtime_error("the pause never ended");
+    return day_.at(monotonic_ns_);
+  }
+  void sleep_ms(int milliseconds) override {
+    FakeTerminal::sleep_ms(milliseconds);
+    monotonic_ns_ += milliseconds * 1'000'000LL;
+  }
+  std::int64_t monotonic_ns_ = 0;
+
+ private:
+  DayClock day_;
+};
+
+TEST(PauseSeconds, TheIndicationLastsFourSecondsAcrossTheAutumnClockChange) {
+  struct Case {
+    int h, m, s;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2, 59, 57, "03:00 CEST falls back to 02:00 CET during the pause"},
+      {1, 59, 58, "02:00 CET springs forward to 03:00 CEST during the pause"},
+      {23, 59, 58, "and across midnight"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    app = AppState{};
+    DayClockTerminal terminal(((c.h * 60LL + c.m) * 60 + c.s) * 1'000'000'000LL);
+    const ConsoleAttachment attachment(terminal);
+    console_set_print_area(1, 25);
+    indicate_error();
+    EXPECT_GE(terminal.monotonic_ns_, 4'000'000'000LL);
+    EXPECT_LE(terminal.monotonic_ns_, 4'020'000'000LL) << "no more than a reading late";
+    EXPECT_EQ(terminal.beeps, 2);
   }
 }
 

@@ -1,8 +1,14 @@
 // The real korvin in a pseudo-terminal: what a user sees and what is left of
 // the terminal when it ends.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +119,56 @@ TEST_F(Korvin, RejectedEntryShowsErrorAndRestoresTheFields) {
   EXPECT_EQ(s().screen().bells(), 2);
 }
 
+// Under libfaketime, the night of the autumn clock change in Europe/Berlin:
+// an error entered at 02:59:57 CEST, three seconds before local time falls
+// back to 02:00 CET. The indication still ends after its four seconds and the
+// next entry is taken.
+TEST(KorvinClock, ErrorIndicationEndsAcrossTheAutumnFallBack) {
+  const std::string faketime = KORVIN_LIBFAKETIME;
+  if (faketime.empty() || access(faketime.c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "libfaketime not found (Debian package faketime): clock change not tested";
+  }
+  if (access("/usr/share/zoneinfo/Europe/Berlin", R_OK) != 0) {
+    GTEST_SKIP() << "no Europe/Berlin time zone data (Debian package tzdata)";
+  }
+  e2e::Options options;
+  // 2026-10-25 00:59:57 UTC is 02:59:57 CEST; given in seconds since the
+  // epoch, as the local time is ambiguous that night.
+  options.env = {"LD_PRELOAD=" + faketime, "FAKETIME_FMT=%s", "FAKETIME=@1792889997",
+                 "TZ=Europe/Berlin"};
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer build's korvin wants its runtime first among the preloaded
+  // libraries; libfaketime, preloaded alone, comes before it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                        "verify_asan_link_order=0");
+#endif
+  Session s({KORVIN_PATH}, options);
+  ASSERT_TRUE(s.wait_for_text("ENTER DATA") && s.wait_idle()) << s.screen().text();
+  const auto start = std::chrono::steady_clock::now();
+  s.type("x1");
+  s.press(e2e::Key::Enter);
+  ASSERT_TRUE(s.wait_for_row(20, "Error")) << s.screen().text();
+  // The restored fields and the second beep end the indication; then the
+  // program waits for the next entry.
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 2; },
+                           std::chrono::seconds(20)))
+      << "the indication did not end: " << s.screen().text();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 3.9);
+  EXPECT_LE(took, 8.0);
+  ASSERT_TRUE(s.wait_idle()) << s.screen().text();
+  s.type("b.55");
+  s.press(e2e::Key::Enter);
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) {
+    return cells(t, 12, 56, 7) == " 0.5500" && cells(t, 18, 56, 8) == " 0.60701";
+  })) << s.screen().text();
+  s.type("q");
+  s.press(e2e::Key::Enter);
+  EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(0));
+}
+
 TEST_F(Korvin, ColourToggleDrawsTheColourPresentationAndBack) {
   enter("c");
   EXPECT_EQ(rows(), kStartScreen);
@@ -192,9 +248,25 @@ TEST(KorvinArguments, HelpAndVersionSucceedAnythingElseIsAUsageError) {
   };
   const Case cases[] = {
       {{"--help"}, 0, "Usage: korvin", "help"},
+      {{"--help"},
+       0,
+       "Report bugs to the korvin issue tracker:",
+       "help ends with the bug-report line"},
       {{"--version"}, 0, "korvin 0.1", "version"},
-      {{"-x"}, 2, "unexpected argument", "an unknown option"},
+      {{"--version"},
+       0,
+       "Dedicated to the public domain under CC0 1.0 Universal (CC0-1.0).",
+       "version names the licence"},
+      {{"--vers"},
+       0,
+       "There is NO WARRANTY, to the extent permitted by law.",
+       "an unambiguous abbreviation"},
+      {{"-x"}, 2, "korvin: invalid option -- 'x'", "an unknown short option, named by getopt"},
+      {{"--frob"}, 2, "korvin: unrecognized option '--frob'", "an unknown long option"},
+      {{"--frob"}, 2, "Try 'korvin --help'.", "and the hint"},
+      {{"--help=1"}, 2, "option '--help' doesn't allow an argument", "no option takes a value"},
       {{"b.55"}, 2, "unexpected argument", "an entry is no argument"},
+      {{"--", "--help"}, 2, "unexpected argument '--help'", "-- ends the options"},
       {{"--help", "--version"}, 2, "unexpected argument", "one argument at most"},
   };
   for (const Case& c : cases) {
@@ -204,6 +276,83 @@ TEST(KorvinArguments, HelpAndVersionSucceedAnythingElseIsAUsageError) {
     Session s(argv);
     EXPECT_EQ(s.wait_exit(), e2e::ExitStatus::exited_with(c.status));
     EXPECT_TRUE(s.screen().contains(c.shows)) << s.screen().text();
+  }
+}
+
+// --help and --version as written to a file, and failing, with the reason,
+// when their text cannot be written.
+TEST(KorvinArguments, HelpAndVersionThatCannotBeWrittenFail) {
+  enum class Out { File, Full, Closed };
+  struct Case {
+    const char* arg;
+    Out out;
+    int status;
+    const char* ends_with;  // of standard output
+    const char* err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"--help", Out::File, 0,
+       "\nReport bugs to the korvin issue tracker: "
+       "<maintainers@users.noreply.c-seed-16947051.example>\n",
+       "", "help ends with the bug-report line"},
+      {"--version", Out::File, 0,
+       "korvin " KORVIN_VERSION
+       "\nDedicated to the public domain under CC0 1.0 Universal (CC0-1.0).\n"
+       "There is NO WARRANTY, to the extent permitted by law.\n",
+       "", "version, all of it"},
+      {"--version", Out::Full, 2, "", "korvin: cannot write the output: No space left on device\n",
+       "version to a full device"},
+      {"--help", Out::Full, 2, "", "korvin: cannot write the output: No space left on device\n",
+       "help to a full device"},
+      {"--version", Out::Closed, 2, "", "korvin: cannot write the output: Bad file descriptor\n",
+       "version to a closed output"},
+      {"--help", Out::Closed, 2, "", "korvin: cannot write the output: Bad file descriptor\n",
+       "help to a closed output"},
+  };
+  const auto read_all = [](int fd) {
+    std::string text(16384, '\0');
+    const ssize_t n = pread(fd, text.data(), text.size(), 0);
+    text.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    char out_path[] = "/tmp/korvin-stdout-XXXXXX";
+    char err_path[] = "/tmp/korvin-stderr-XXXXXX";
+    const int out_fd = mkstemp(out_path);
+    const int err_fd = mkstemp(err_path);
+    ASSERT_GE(out_fd, 0);
+    ASSERT_GE(err_fd, 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.out == Out::Closed) {
+        close(STDOUT_FILENO);
+      } else if (c.out == Out::Full) {
+        dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+      } else {
+        dup2(out_fd, STDOUT_FILENO);
+      }
+      dup2(err_fd, STDERR_FILENO);
+      execl(KORVIN_PATH, KORVIN_PATH, c.arg, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string out = read_all(out_fd);
+    const std::string err = read_all(err_fd);
+    close(out_fd);
+    close(err_fd);
+    unlink(out_path);
+    unlink(err_path);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(err, c.err);
+    const std::string tail = c.ends_with;
+    EXPECT_TRUE(out.size() >= tail.size() &&
+                out.compare(out.size() - tail.size(), tail.size(), tail) == 0)
+        << out;
   }
 }
 

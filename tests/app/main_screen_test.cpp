@@ -1,13 +1,13 @@
-#include "app/main_screen.h"
+#include "screen/main_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "console/console.h"
 #include "entry/parse_entry.h"
+#include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
+#include "screen/app_state.h"
 #include "tests/support/fake_terminal.h"
 
 namespace {

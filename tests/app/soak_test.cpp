@@ -15,19 +15,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
 #include "console/format_field.h"
 #include "entry/parse_entry.h"
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
+#include "models/numeric.h"
+#include "screen/app_state.h"
+#include "screen/layout.h"
+#include "tests/app/soak_entries.h"
 #include "tests/support/app_fixture.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/start_screen.h"
@@ -68,294 +72,10 @@ constexpr long kAllowedGrowth = 2048;
 constexpr long kTenOClock = 10L * 60 * 60 * 100;  // hundredths
 constexpr long kDay = 24L * 60 * 60 * 100;
 
-const std::string kMarkAt41 = "Error" + std::string(20, ' ');
-const std::string kMarkAt47 = std::string(6, ' ') + "Error" + std::string(14, ' ');
-
-// A fixed seed makes every failure reproducible; mt19937's output is the same
-// everywhere, and only plain arithmetic is done on it.
-class Random {
- public:
-  explicit Random(std::uint32_t seed) : engine_(seed) {}
-  int below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
-  bool chance(int percent) { return below(100) < percent; }
-  double between(double lo, double hi) { return lo + (hi - lo) * (engine_() / 4294967296.0); }
-  template <class T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(static_cast<int>(N))];
-  }
-
- private:
-  std::mt19937 engine_;
-};
-
-// Characters the line editor puts into the line. Never q or Q: at the start
-// of an entry they end the process.
-const std::string kTypeable = [] {
-  std::string s;
-  for (int c = 32; c < 127; ++c) {
-    if (c != 'q' && c != 'Q') s += static_cast<char>(c);
-  }
-  for (int c : {1, 4, 15, 16, 17, 19, 22, 23, 24, 25, 26}) s += static_cast<char>(c);
-  for (int c = 128; c < 256; c += 7) s += static_cast<char>(c);
-  return s;
-}();
-
-constexpr std::string_view kAlnum =
-    "0123456789abcdefghijklmnoprstuvwxyzABCDEFGHIJKLMNOPRSTUVWXYZ.-";
-
-// Every key that edits or is refused, but never Enter, Ctrl-C or Ctrl-Break.
-const Key kEditingKeys[] = {
-    char_key(8),
-    char_key(127),
-    char_key(9),
-    char_key(27),
-    char_key(21),
-    char_key(5),
-    char_key(2),
-    char_key(6),
-    char_key(11),
-    char_key(14),
-    char_key(18),
-    char_key(20),
-    char_key(10),
-    char_key(28),
-    char_key(29),
-    char_key(0),
-    char_key(7),
-    char_key(12),
-    char_key(30),
-    char_key(31),
-    Key{KeyCode::Left},
-    Key{KeyCode::Right},
-    Key{KeyCode::Left, 0, kModCtrl},
-    Key{KeyCode::Right, 0, kModCtrl},
-    Key{KeyCode::Left, 0, kModShift},
-    Key{KeyCode::Home},
-    Key{KeyCode::End},
-    Key{KeyCode::Home, 0, kModCtrl},
-    Key{KeyCode::End, 0, kModCtrl},
-    Key{KeyCode::Insert},
-    Key{KeyCode::Delete},
-    Key{KeyCode::Up},
-    Key{KeyCode::Up, 0, kModCtrl},
-    Key{KeyCode::Down},
-    Key{KeyCode::PageUp},
-    Key{KeyCode::PageDown},
-    Key{KeyCode::Keypad5},
-    Key{KeyCode::ShiftTab},
-    Key{KeyCode::Function, 1},
-    Key{KeyCode::Function, 12, kModShift},
-    Key{KeyCode::Alt, 'x'},
-    Key{KeyCode::Alt, '5'},
-    Key{KeyCode::Other},
-};
-
-constexpr char kLetters[4][2] = {{'b', 'B'}, {'d', 'D'}, {'r', 'R'}, {'m', 'M'}};
-constexpr const char* kSeparators[] = {"", "", "", " ", "=", " = ", "  ==  "};
-
-const char* const kExtremes[4][12] = {
-    {"0", "1", "1.5", ".0009", ".001", ".999", "12345", "1e30", "1e-30", "3e38", "1e40", ".9995"},
-    {"0", ".05", ".1", ".0999999", "1e30", "1e-30", "3.4e38", "99999", "1e39", "", "-0", "1e6"},
-    {"0", "10", "99.9", "100", "1e30", "3.4e38", "3.4028235e38", "1e-5", "1e39", "", "1e12", "-1"},
-    {"0", "-0", "1e-40", "1e-45", "1e-37", "2e-37", "1e30", "3.4e38", "1e-30", "1e39", "", "-.6"},
-};
-const char* const kNumberOddities[] = {"9999999999999999999999999999999999999999",
-                                       "1e400",
-                                       "1e-400",
-                                       ".",
-                                       "-",
-                                       "e5",
-                                       "1.2.3",
-                                       "1-2",
-                                       "1e4.5",
-                                       "--5",
-                                       "1e",
-                                       "3.4028236e38",
-                                       "3.40282357e38",
-                                       "0x10",
-                                       "1e+5",
-                                       "5-"};
-const char* const kColourEntries[] = {"c", "C", "c5", "color", " C ", "=c", "C-1"};
-const char* const kHelpEntries[] = {"h", "H", "help", "h x", "H=1", " = h"};
-const char* const kOddEntries[] = {"",    " ", "   ", "=",       "= =",  "5",  "-5", ".5", "-",
-                                   "1e5", "0", "x1",  "r2.5e+6", "b++1", "bx", "E5", "*",  "\"\""};
-
-void type(std::vector<Key>& keys, std::string_view chars) {
-  for (char c : chars) keys.push_back(char_key(static_cast<std::uint8_t>(c)));
-}
-
-std::string random_text(Random& random, int length, std::string_view pool) {
-  std::string s;
-  for (int i = 0; i < length; ++i) s += pool[random.below(static_cast<int>(pool.size()))];
-  return s;
-}
-
-std::string number_text(Random& random, double value) {
-  char buffer[128];
-  const int digits = random.below(8);
-  switch (random.below(5)) {
-    case 0:
-      std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
-      break;
-    case 1:
-      std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
-      if (buffer[0] == '0' && buffer[1] == '.') return buffer + 1;
-      break;
-    case 2:
-      std::snprintf(buffer, sizeof buffer, "%.*e", digits, value);
-      break;
-    case 3:
-      std::snprintf(buffer, sizeof buffer, "%.*E", digits, value);
-      break;
-    default:
-      std::snprintf(buffer, sizeof buffer, "%.*g", digits + 1, value);
-      break;
-  }
-  return buffer;
-}
-
-// A command letter of the kind (0 B, 1 D, 2 R, 3 M), a separator, the number;
-// now and then a blank or an equal sign somewhere, which the parser drops.
-std::string command(Random& random, int kind, std::string_view number) {
-  std::string s(1, kLetters[kind][random.below(2)]);
-  s += random.pick(kSeparators);
-  s += number;
-  if (random.chance(10)) s.insert(random.below(static_cast<int>(s.size()) + 1), " ");
-  if (random.chance(5)) s.insert(random.below(static_cast<int>(s.size()) + 1), "=");
-  return s;
-}
-
-std::string good_entry(Random& random) {
-  const int kind = random.below(4);
-  double value = 0;
-  switch (kind) {
-    case 0:
-      value = random.chance(80) ? random.between(0.1, 0.75) : random.between(0.001, 0.999);
-      break;
-    case 1:
-      value = random.chance(80) ? std::pow(10.0, random.between(-0.3, 1.6))
-                                : random.between(0.1, 100.0);
-      break;
-    case 2:
-      value =
-          std::pow(10.0, random.chance(80) ? random.between(3.0, 8.0) : random.between(2.0, 10.0));
-      break;
-    default:
-      value = random.chance(80) ? random.between(0.55, 0.65) : random.between(0.05, 2.0);
-      break;
-  }
-  std::string number = number_text(random, value);
-  if (random.chance(10)) number.insert(0, "-");
-  return command(random, kind, number);
-}
-
-std::string extreme_entry(Random& random) {
-  const int kind = random.below(4);
-  if (random.chance(25)) return command(random, kind, random.pick(kNumberOddities));
-  return command(random, kind, kExtremes[kind][random.below(12)]);
-}
-
-std::string garbage(Random& random) {
-  std::string s = random_text(random, random.below(31), kTypeable);
-  if (random.chance(30)) s.insert(0, 1, kLetters[random.below(4)][random.below(2)]);
-  return s;
-}
-
-std::string long_line(Random& random) {
-  const int kind = random.below(4);
-  const char letter = kLetters[kind][random.below(2)];
-  switch (random.below(5)) {
-    case 0:
-      return random_text(random, 200 + random.below(101), kTypeable);
-    case 1:
-      return std::string(1, letter) + std::string(200 + random.below(70), ' ') + ".5";
-    case 2:
-      return std::string(1, letter) + "0." +
-             random_text(random, 200 + random.below(100), "0123456789");
-    case 3:
-      return std::string(1, letter) + random_text(random, 240 + random.below(40), "9");
-    default:
-      return good_entry(random) + std::string(230 + random.below(50), ' ');
-  }
-}
-
-std::string quoted(Random& random) {
-  const std::string body = random.chance(70) ? good_entry(random) : garbage(random);
-  switch (random.below(6)) {
-    case 0:
-      return "\"" + body + "\"";
-    case 1:
-      return "\"" + body;  // no closing mark: the rest of the line is taken
-    case 2:
-      return "\"" + body + "\" " + random_text(random, 1 + random.below(5), kAlnum);
-    case 3:
-      return "   \"" + body + "\"   ";
-    case 4:
-      return "\"b,.5\"";
-    default:
-      return "\"" + body + "," + random_text(random, random.below(5), kAlnum) + "\"";
-  }
-}
-
-std::string with_comma(Random& random) {
-  std::string s = random.chance(70) ? good_entry(random) : garbage(random);
-  s.insert(random.below(static_cast<int>(s.size()) + 1), ",");
-  return s;
-}
-
-Key editing_key(Random& random) { return random.pick(kEditingKeys); }
-
-// The keys that type the body, now and then with corrections around it, and
-// Enter.
-std::vector<Key> keys_for(Random& random, const std::string& body) {
-  std::vector<Key> keys;
-  if (random.chance(12)) {
-    type(keys, random_text(random, 1 + random.below(20), kTypeable));
-    keys.push_back(char_key(random.chance(50) ? 27 : 21));  // Esc, Ctrl-U: the line is cleared
-  }
-  type(keys, body);
-  if (random.chance(12)) {
-    const int n = 1 + random.below(10);
-    type(keys, random_text(random, n, kTypeable));
-    for (int i = 0; i < n; ++i) keys.push_back(char_key(random.chance(50) ? 8 : 127));
-  }
-  if (random.chance(5)) keys.push_back(char_key(9));
-  if (random.chance(8)) {
-    for (int n = 1 + random.below(4); n > 0; --n) {
-      keys.insert(keys.begin() + random.below(static_cast<int>(keys.size()) + 1),
-                  editing_key(random));
-    }
-  }
-  keys.push_back(char_key(13));
-  return keys;
-}
-
-std::vector<Key> key_stream(Random& random) {
-  std::vector<Key> keys;
-  for (int n = 1 + random.below(60); n > 0; --n) {
-    if (random.chance(60)) {
-      type(keys, random_text(random, 1, random.chance(50) ? kAlnum : kTypeable));
-    } else {
-      keys.push_back(editing_key(random));
-    }
-  }
-  keys.push_back(char_key(13));
-  return keys;
-}
-
-std::vector<Key> next_entry(Random& random) {
-  const int k = random.below(100);
-  if (k < 30) return keys_for(random, good_entry(random));
-  if (k < 45) return keys_for(random, extreme_entry(random));
-  if (k < 49) return keys_for(random, random.pick(kColourEntries));
-  if (k < 53) return keys_for(random, random.pick(kHelpEntries));
-  if (k < 61) return keys_for(random, garbage(random));
-  if (k < 66) return keys_for(random, long_line(random));
-  if (k < 71) return keys_for(random, quoted(random));
-  if (k < 76) return keys_for(random, with_comma(random));
-  if (k < 82) return keys_for(random, random.pick(kOddEntries));
-  return key_stream(random);
-}
+// The entry field with the error mark at its start, and six columns in.
+const std::string kMarkAt41 = std::string(kEntryFieldBlank).replace(0, 5, "Error");
+const std::string kMarkAt47 = std::string(kEntryFieldBlank).replace(6, 5, "Error");
+const int kEntryFieldLength = static_cast<int>(kEntryFieldBlank.size());
 
 bool screen_has(const Screen& s, int first_row, int last_row, std::string_view text) {
   for (int r = first_row; r <= last_row; ++r) {
@@ -440,12 +160,10 @@ class SoakTerminal : public FakeTerminal {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-// The residual rule, written out here: ((M - Cd) x 100) / M, extended
-// intermediates, one rounding to single.
+// The residual as the models form it; NaN where none can be formed.
 float residual(float measured, float cd) {
-  const long double m = measured;
-  const long double scaled = (m - cd) * 100;
-  return static_cast<float>(scaled / m);
+  float r = 0;
+  return compute_residual(measured, cd, r) ? r : std::numeric_limits<float>::quiet_NaN();
 }
 
 bool residuals_finite(float measured, float a, float b, float c) {
@@ -478,47 +196,34 @@ Prediction predict(float beta, float diameter, float reynolds) {
   return p;
 }
 
-// A value field: cleared with `blank_length` blanks from `blank_col`, the
-// value written from `value_col` through its mask.
-struct Field {
-  const char* name;
-  int row;
-  int blank_col;
-  int blank_length;
-  int value_col;
-  std::string_view mask;
-  float AppState::*value;
-};
+// Every value field of the main screen, as the main screen lays them out.
+const ValueField kFields[] = {
+    kCdFields[0],       kCdFields[1], kCdFields[2],   kResidualFields[0], kResidualFields[1],
+    kResidualFields[2], kBetaField,   kDiameterField, kReynoldsField,     kMeasuredCdField};
+using Field = ValueField;
 
-constexpr Field kFields[] = {
-    {"API 1990 Cd", 7, 35, 11, 36, "##.#####", &AppState::cd_api1990},
-    {"API 1985 Cd", 8, 35, 11, 36, "##.#####", &AppState::cd_api1985},
-    {"ASME 1984 Cd", 9, 35, 11, 36, "##.#####", &AppState::cd_asme1984},
-    {"API 1990 residual", 7, 49, 6, 49, "###.##", &AppState::residual_api1990},
-    {"API 1985 residual", 8, 49, 6, 49, "###.##", &AppState::residual_api1985},
-    {"ASME 1984 residual", 9, 49, 6, 49, "###.##", &AppState::residual_asme1984},
-    {"beta", 12, 55, 11, 56, "##.####", &AppState::beta},
-    {"diameter", 14, 55, 11, 55, "###.####", &AppState::diameter},
-    {"Reynolds number", 16, 55, 11, 56, "##.##^^^^", &AppState::reynolds},
-    {"measured Cd", 18, 55, 11, 56, "##.#####", &AppState::measured_cd},
-};
-constexpr int kBetaField = 6;  // kFields[6 + kind] is the input of command kind 0 to 3
+int blank_length(const Field& f) { return static_cast<int>(f.blank.size()); }
 
 enum class Kind { kBeta, kDiameter, kReynolds, kMeasured, kColour, kHelp, kNone };
+
+// The input field of command kind kBeta to kMeasured.
+const Field& input_field(Kind kind) {
+  static const Field* const fields[] = {&kBetaField, &kDiameterField, &kReynoldsField,
+                                        &kMeasuredCdField};
+  return *fields[static_cast<int>(kind)];
+}
 
 Kind kind_of(std::int16_t code) {
   if (code == CMD_COLOR) return Kind::kColour;
   if (code == CMD_HELP) return Kind::kHelp;
+  constexpr std::int16_t kLetterCommands[] = {CMD_BETA, CMD_DIAMETER, CMD_REYNOLDS, CMD_MEASURED};
   for (int k = 0; k < 4; ++k) {
-    const int command = CMD_BETA - k;
-    if (code == command || code == command - CMD_NEGATIVE_OFFSET) return static_cast<Kind>(k);
+    if (is_command(code, kLetterCommands[k])) return static_cast<Kind>(k);
   }
   return Kind::kNone;
 }
 
-float& input(AppState& s, Kind kind) {
-  return s.*kFields[kBetaField + static_cast<int>(kind)].value;
-}
+float& input(AppState& s, Kind kind) { return s.*input_field(kind).value; }
 
 std::string printable(std::string_view line) {
   std::string out;
@@ -561,7 +266,7 @@ class Soak {
 
   void run() {
     app = AppState{};
-    console_attach(terminal_);
+    const ConsoleAttachment attachment(terminal_);
     terminal_.set_time(kTenOClock);
     try {
       run_program();
@@ -632,7 +337,7 @@ class Soak {
   // that the frames, beeps and clock tell the same.
   bool observe_error(long time_before, int beeps_before, long presents_before) {
     const Screen& s = console_screen();
-    const bool error = screen_text(s, 20, 41, 25) == kMarkAt41;
+    const bool error = screen_text(s, kEntryRow, kEntryCol, kEntryFieldLength) == kMarkAt41;
     const long frames = terminal_.presents - presents_before;
     EXPECT_LE(frames, static_cast<long>(FakeTerminal::kKeptFrames));
     const std::size_t kept = terminal_.frames.size();
@@ -640,7 +345,8 @@ class Soak {
     const long elapsed = ((terminal_.time() - time_before) % kDay + kDay) % kDay;
     if (!error) {
       for (std::size_t i = first; i < kept; ++i) {
-        const std::string field = screen_text(terminal_.frames[i], 20, 41, 25);
+        const std::string field =
+            screen_text(terminal_.frames[i], kEntryRow, kEntryCol, kEntryFieldLength);
         EXPECT_TRUE(field != kMarkAt41 && field != kMarkAt47) << "an Error mark was shown";
       }
       EXPECT_EQ(elapsed, 0) << "only the error indication waits";
@@ -650,9 +356,12 @@ class Soak {
     // beep before the first and one after the last.
     EXPECT_GE(frames, 3);
     if (frames < 3) return true;
-    EXPECT_EQ(screen_text(terminal_.frames[kept - 3], 20, 41, 25), kMarkAt41);
-    EXPECT_EQ(screen_text(terminal_.frames[kept - 2], 20, 41, 25), kMarkAt47);
-    EXPECT_EQ(screen_text(terminal_.frames[kept - 1], 20, 41, 25), kMarkAt41);
+    EXPECT_EQ(screen_text(terminal_.frames[kept - 3], kEntryRow, kEntryCol, kEntryFieldLength),
+              kMarkAt41);
+    EXPECT_EQ(screen_text(terminal_.frames[kept - 2], kEntryRow, kEntryCol, kEntryFieldLength),
+              kMarkAt47);
+    EXPECT_EQ(screen_text(terminal_.frames[kept - 1], kEntryRow, kEntryCol, kEntryFieldLength),
+              kMarkAt41);
     EXPECT_GE(terminal_.present_beeps[kept - 3], beeps_before + 1);
     EXPECT_EQ(terminal_.present_beeps[kept - 1], terminal_.present_beeps[kept - 3]);
     EXPECT_EQ(terminal_.beeps, terminal_.present_beeps[kept - 1] + 1);
@@ -760,7 +469,7 @@ class Soak {
   // the indication still holds it.
   void expect_attempt_shown(Kind kind, float value, long presents_before) {
     if (terminal_.presents - presents_before < 3) return;
-    const Field& f = kFields[kBetaField + static_cast<int>(kind)];
+    const Field& f = input_field(kind);
     const std::string text = format_field(f.mask, value);
     const Screen& first_mark = terminal_.frames[terminal_.frames.size() - 3];
     EXPECT_EQ(screen_text(first_mark, f.row, f.value_col, static_cast<int>(text.size())), text)
@@ -773,8 +482,8 @@ class Soak {
   void expect_screen(bool redrawn) {
     const Screen& s = console_screen();
     std::array<std::bitset<Screen::kCols + 2>, Screen::kRows + 1> skip = remnants_;
-    const int fg = app.color_mode == 1 ? 14 : 7;
-    const int bg = app.color_mode == 1 ? 1 : 0;
+    const int fg = colour_presentation() ? kValueColor : kMonochromeColor;
+    const int bg = colour_presentation() ? kBackground : kBlack;
     for (const Field& f : kFields) {
       const float value = app.*f.value;
       EXPECT_TRUE(std::isfinite(value)) << f.name << " holds " << value;
@@ -789,7 +498,7 @@ class Soak {
         EXPECT_EQ(s.cell(f.row, c).bg, bg) << f.name << " background at column " << c;
         skip[f.row].set(c);
       }
-      for (int c = f.blank_col; c < f.blank_col + f.blank_length; ++c) {
+      for (int c = f.blank_col; c < f.blank_col + blank_length(f); ++c) {
         if (c < f.value_col || c >= f.value_col + length) {
           EXPECT_EQ(s.cell(f.row, c).ch, ' ') << f.name << " column " << c << " not blank";
         }
@@ -804,9 +513,9 @@ class Soak {
     }
     // Typed text and "Redo from start" may stay in rows 20 to 25, right of the
     // prompt, until the next full redraw.
-    const int last_row = redrawn ? Screen::kRows : 20;
+    const int last_row = redrawn ? Screen::kRows : kEntryRow;
     for (int r = 1; r <= last_row; ++r) {
-      const int last_col = (r == 20 && !redrawn) ? 40 : Screen::kCols;
+      const int last_col = (r == kEntryRow && !redrawn) ? kEntryCol - 1 : Screen::kCols;
       for (int c = 1; c <= last_col; ++c) {
         if (skip[r].test(c)) continue;
         if (s.cell(r, c).ch != reference_.cell(r, c).ch) {
@@ -825,14 +534,14 @@ class Soak {
   // Cells right of a field that a value too wide for it covered.
   void note_wide(const Field& f, float value) {
     const int end = f.value_col + static_cast<int>(format_field(f.mask, value).size());
-    for (int c = f.blank_col + f.blank_length; c < end && c <= Screen::kCols; ++c) {
+    for (int c = f.blank_col + blank_length(f); c < end && c <= Screen::kCols; ++c) {
       remnants_[f.row].set(c);
     }
   }
 
   void note_remnants(Kind kind, float value) {
     for (const Field& f : kFields) note_wide(f, app.*f.value);
-    if (kind <= Kind::kReynolds) note_wide(kFields[kBetaField + static_cast<int>(kind)], value);
+    if (kind <= Kind::kReynolds) note_wide(input_field(kind), value);
   }
 
   void remember(const std::string& line) { recent_[next_recent_++ % recent_.size()] = line; }

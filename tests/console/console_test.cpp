@@ -210,7 +210,7 @@ TEST(ConsoleDetach, ATerminalThatGoesAwayIsNotUsedAgain) {
       {
         {
           FakeTerminal gone;
-          console_attach(gone);
+          const ConsoleAttachment attachment(gone);
         }
         end_program();
       },
@@ -219,10 +219,36 @@ TEST(ConsoleDetach, ATerminalThatGoesAwayIsNotUsedAgain) {
 
 TEST(ConsoleDetach, DetachingAnotherTerminalKeepsTheAttachedOne) {
   FakeTerminal attached;
-  console_attach(attached);
-  { FakeTerminal other; }
+  const ConsoleAttachment attachment(attached);
+  {
+    FakeTerminal other;
+    console_detach(other);
+  }
   console_beep();
   EXPECT_EQ(attached.beeps, 1);
+  EXPECT_TRUE(console_attached());
+}
+
+// Every operation that reaches the device, once its owner has let it go: none
+// may touch the old device or crash, a key read ends a line as Ctrl-Break
+// does, and the clock still moves so that a timed wait ends.
+TEST(ConsoleDetach, OperationsAfterTheEndOfTheAttachmentReachNoDevice) {
+  FakeTerminal old;
+  { const ConsoleAttachment attachment(old); }
+  ASSERT_FALSE(console_attached());
+  console_beep();
+  console_present();
+  EXPECT_FALSE(console_key_waiting());
+  EXPECT_EQ(console_read_key(CursorShape::Underline).code, KeyCode::CtrlBreak);
+  EXPECT_EQ(console_wait_key(), std::string(1, '\0'));
+  const float before = console_clock();
+  for (int i = 0; i < 100; ++i) console_sleep_briefly();
+  EXPECT_GT(console_clock(), before);
+  EXPECT_EQ(old.beeps, 0);
+  EXPECT_EQ(old.presents, 0);
+  EXPECT_EQ(old.clock_readings, 0);
+  EXPECT_EQ(old.slept_ms, 0);
+  EXPECT_TRUE(old.cursor_history.empty());
 }
 
 }  // namespace

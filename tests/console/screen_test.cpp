@@ -58,6 +58,56 @@ TEST(Screen, CellsOutsideTheScreenAreBlank) {
   }
 }
 
+// Positions off the screen are taken as its nearest edge: the write lands in
+// a cell of the screen and the cursor and print area stay on it.
+TEST(Screen, WritesAtPositionsOffTheScreenLandOnItsEdge) {
+  struct Case {
+    void (*place)(Screen&);
+    int row, col;  // where "x" lands
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](Screen& s) { s.locate(26, 1); }, 25, 1, "one row below the screen"},
+      {[](Screen& s) { s.locate(1912, 40); }, 25, 40, "far below"},
+      {[](Screen& s) { s.locate(0, 5); }, 1, 5, "row 0"},
+      {[](Screen& s) { s.locate(-3, -3); }, 1, 1, "negative row and column"},
+      {[](Screen& s) { s.locate(3, 500); }, 4, 1, "past the end: pending wrap, next row"},
+      {[](Screen& s) { s.set_print_area(30, 40); }, 25, 1, "a print area below the screen"},
+      {[](Screen& s) { s.set_print_area(-2, 0); }, 1, 1, "a print area above the screen"},
+      {[](Screen& s) { s.set_print_area(12, 5); }, 12, 1, "bottom above top"},
+      {[](Screen& s) {
+         s.locate(5, 10);
+         s.tab(300);
+       },
+       6, 1, "a tab beyond the screen stops at the end of the row"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Screen s;
+    s.set_print_area();
+    c.place(s);
+    s.print("x");
+    EXPECT_EQ(s.cell(c.row, c.col).ch, 'x');
+    EXPECT_GE(s.cursor_row(), 1);
+    EXPECT_LE(s.cursor_row(), Screen::kRows);
+    EXPECT_GE(s.cursor_col(), 1);
+    EXPECT_LE(s.cursor_col(), Screen::kPastEnd);
+    EXPECT_GE(s.print_top(), 1);
+    EXPECT_LE(s.print_top(), s.print_bottom());
+    EXPECT_LE(s.print_bottom(), Screen::kRows);
+    int written = 0;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int col = 1; col <= Screen::kCols; ++col) written += s.cell(row, col).ch == 'x';
+    }
+    EXPECT_EQ(written, 1);
+    // The object is whole: ordinary writes still land where they should.
+    s.set_print_area();
+    s.locate(25, 80);
+    s.print("y");
+    EXPECT_EQ(s.cell(25, 80).ch, 'y');
+  }
+}
+
 TEST(Screen, PrintFollowsTheWrapRule) {
   struct Case {
     int col;        // cursor column before the print (81: just wrote column 80)
@@ -187,6 +237,8 @@ TEST(Screen, LineEndScrollsOnlyAtTheBottomOfThePrintArea) {
       {10, 20, 20, 20, true, "a band in the middle"},
       {10, 20, 5, 6, false, "above the area"},
       {7, 7, 7, 7, true, "an area of one row"},
+      {10, 20, 22, 23, false, "below the area: the cursor moves down, nothing scrolls"},
+      {1, 24, 25, 25, false, "row 25 below 1 to 24: the cursor stays, nothing scrolls"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -237,7 +237,7 @@ int main() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  console_attach(*terminal);
+  const ConsoleAttachment attachment(*terminal);
   Demo demo;
   console_set_color_enabled(true);
   draw(demo);

@@ -305,14 +305,18 @@ TEST_F(ConsoleDemo, ShrinkingShowsANoticeAndGrowingBringsEverythingBack) {
   ASSERT_TRUE(s().wait_for_row(1, "korvin needs a terminal of at least 80 x 25") && s().wait_idle())
       << s().screen().text();
   EXPECT_EQ(s().row(2), std::string(70, ' '));
-  s().type("c");  // typed while small: not lost
+  s().type("c");  // typed while small: dropped, with a bell
+  ASSERT_TRUE(s().wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 1; }))
+      << "no bell for the dropped key";
   s().settle(std::chrono::milliseconds(100));
 
   s().resize(25, 80);
-  ASSERT_TRUE(s().wait_for_row(kEchoRow, "abc") && s().wait_idle()) << s().screen().text();
+  ASSERT_TRUE(s().wait_for_row(kEchoRow, "ab") && s().wait_idle()) << s().screen().text();
+  s().type("c");
   EXPECT_EQ(s().row(1), title);
   EXPECT_EQ(s().row(2), box);
   EXPECT_EQ(s().cell(1, 2).bg, Color::palette(4));
+  ASSERT_TRUE(s().wait_for_row(kEchoRow, "abc") && s().wait_idle()) << s().screen().text();
   EXPECT_EQ(key_after(3), "key: Char 99");
   EXPECT_TRUE(s().cursor().visible);
   EXPECT_EQ(s().cursor().row, kEchoRow);

@@ -501,6 +501,48 @@ TEST_F(CursesTerminalTest, BeepRingsTheBell) {
   EXPECT_EQ(vt_.bells(), 1);
 }
 
+// Hiding and showing the cursor keep its shape, so the shape goes out only
+// when it changes: each key echo costs no DECSCUSR of its own.
+TEST_F(CursesTerminalTest, CursorShapeIsSentOnlyWhenItChanges) {
+  open_terminal();
+  Screen screen;
+  screen.locate(20, 41);
+  const auto count = [](const std::string& bytes, const std::string& what) {
+    int n = 0;
+    for (auto at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    CursorShape shape;
+    int underlines, blocks;  // DECSCUSR sequences sent for this echo
+    const char* why;
+  };
+  const Case cases[] = {
+      {CursorShape::Underline, 1, 0, "the first visible cursor gets its shape"},
+      {CursorShape::Underline, 0, 0, "the same shape again: none"},
+      {CursorShape::Underline, 0, 0, "and again"},
+      {CursorShape::Block, 0, 1, "insert mode: the block"},
+      {CursorShape::Block, 0, 0, "still the block"},
+      {CursorShape::Underline, 1, 0, "back to the underline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    sent_.clear();
+    screen.put_char('5');
+    terminal_->set_cursor(c.shape);
+    show(screen);
+    terminal_->set_cursor(CursorShape::Hidden);
+    render();
+    EXPECT_EQ(count(sent_, "\x1b[3 q"), c.underlines);
+    EXPECT_EQ(count(sent_, "\x1b[1 q"), c.blocks);
+    EXPECT_FALSE(vt_.cursor().visible);
+  }
+  terminal_->set_cursor(CursorShape::Underline);
+  show(screen);
+  EXPECT_TRUE(vt_.cursor().visible);
+  EXPECT_EQ(vt_.cursor().shape, e2e::CursorShape::Underline) << "the kept shape is the one shown";
+}
+
 TEST_F(CursesTerminalTest, ShrinkingShowsANoticeAndGrowingRedrawsAll) {
   open_terminal();
   const Screen screen = sample_screen();
@@ -522,8 +564,17 @@ TEST_F(CursesTerminalTest, ShrinkingShowsANoticeAndGrowingRedrawsAll) {
   changed.print("typed while small");
   show(changed);
   EXPECT_EQ(vt_.row(12), std::string(70, ' ')) << "nothing of the screen while too small";
-  pty_.send("x");
-  EXPECT_EQ(next_key(), char_key('x')) << "keys still arrive";
+  const int bells = vt_.bells();
+  pty_.send("b.5\r");
+  for (int tries = 0; tries < 20 && !terminal_->key_waiting(); ++tries) {
+    pollfd p{pty_.slave(), POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  EXPECT_FALSE(terminal_->key_waiting()) << "keys typed unseen are dropped";
+  render();
+  EXPECT_EQ(vt_.bells(), bells + 1) << "one bell for the batch";
+  pty_.send("\x03");
+  EXPECT_EQ(next_key(), char_key(3)) << "Ctrl-C still arrives";
 
   pty_.resize(25, 80);
   vt_.resize(25, 80);

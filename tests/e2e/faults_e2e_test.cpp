@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,14 +109,16 @@ TEST(Faults, TooSmallATerminalShowsANoticeAndLargeAgainTheWholeScreen) {
   EXPECT_EQ(e2e::trimmed(s.row(1)), notice);
   for (int r = 2; r <= 20; ++r) EXPECT_EQ(s.row(r), std::string(70, ' ')) << "row " << r;
   EXPECT_FALSE(s.cursor().visible);
-  s.type("d1.9");  // typed while small: kept in the line
+  s.type("d1.9");  // typed while small: dropped, with one bell for the batch
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 1; }) &&
+              s.wait_idle())
+      << "no bell for the dropped keys";
 
   s.resize(25, 80);
-  ASSERT_TRUE(s.wait_for_row(kEntryRow, "d1.9") && s.wait_idle()) << s.screen().text();
+  ASSERT_TRUE(s.wait_for_row(kEntryRow, "ENTER DATA") && s.wait_idle()) << s.screen().text();
   int differing = 0;
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
-      if (r == kEntryRow && c >= 42 && c <= 45) continue;
       const CellInfo& was = before[static_cast<std::size_t>((r - 1) * 80 + c - 1)];
       if (!(s.cell(r, c) == was) && ++differing <= 5) {
         ADD_FAILURE() << "(" << r << "," << c << ") " << e2e::describe(s.cell(r, c)) << ", was "
@@ -124,13 +127,13 @@ TEST(Faults, TooSmallATerminalShowsANoticeAndLargeAgainTheWholeScreen) {
     }
   }
   EXPECT_EQ(differing, 0) << s.screen().text();
-  EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 6), " d1.9 ");
+  EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 6), "      ") << "nothing typed blind";
   EXPECT_TRUE(s.cursor().visible);
   EXPECT_EQ(s.cursor().row, kEntryRow);
-  EXPECT_EQ(s.cursor().col, 46);
+  EXPECT_EQ(s.cursor().col, 42);
 
   // Beta 0.55 from before the resize still takes part.
-  s.type("39");
+  s.type("d1.939");
   s.press(Key::Enter);
   ASSERT_TRUE(s.wait_idle());
   enter(s, "r2.5e6");
@@ -138,7 +141,61 @@ TEST(Faults, TooSmallATerminalShowsANoticeAndLargeAgainTheWholeScreen) {
   EXPECT_EQ(cells(s.screen(), 8, 36, 8), " 0.60683");
   EXPECT_EQ(cells(s.screen(), 9, 36, 8), " 0.60461");
   EXPECT_EQ(cells(s.screen(), 14, 55, 8), "  1.9390");
-  EXPECT_EQ(s.screen().bells(), 0);
+  EXPECT_EQ(s.screen().bells(), 1) << "the one bell for the dropped keys";
+}
+
+// The indication reads no keys, yet the notice comes as soon as the terminal
+// is too small, and the whole screen comes back when it is large again.
+TEST(Faults, TooSmallDuringTheErrorIndicationShowsTheNoticeAtOnce) {
+  std::unique_ptr<Session> session = start_korvin();
+  Session& s = *session;
+  s.type("x1");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_for_row(kEntryRow, "Error")) << s.screen().text();
+  s.resize(24, 80);
+  const std::string notice = "korvin needs a terminal of at least 80 x 25 (this one is 80 x 24)";
+  ASSERT_TRUE(s.wait_for_row(1, notice, std::chrono::milliseconds(1500))) << s.screen().text();
+  EXPECT_EQ(s.screen().bells(), 1) << "shown during the indication, before its second beep";
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_until(
+      [](const e2e::VirtualTerminal& t) {
+        return t.row(2).find("PREDICTED DISCHARGE COEFFICIENTS") != std::string::npos &&
+               cells(t, kEntryRow, 41, 25).find("Error") != std::string::npos;
+      },
+      std::chrono::milliseconds(1500)))
+      << s.screen().text();
+  EXPECT_EQ(s.screen().bells(), 1) << "redrawn while the indication still runs";
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 2; }) &&
+              s.wait_idle());
+  enter(s, "b.55");
+  EXPECT_EQ(cells(s.screen(), 12, 56, 7), " 0.5500");
+}
+
+// With the notice up, nothing typed may change the state unseen: the keys
+// are dropped with one bell per batch; Ctrl-C still ends the program.
+TEST(Faults, KeysTypedWhileTooSmallAreDroppedButCtrlCEnds) {
+  std::unique_ptr<Session> session = start_korvin();
+  Session& s = *session;
+  s.resize(24, 80);
+  ASSERT_TRUE(s.wait_for_row(1, "korvin needs a terminal") && s.wait_idle()) << s.screen().text();
+  s.type("b.5");
+  s.press(Key::Enter);
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 1; }) &&
+              s.wait_idle())
+      << "one bell for the batch";
+  s.settle(std::chrono::milliseconds(100));
+  EXPECT_EQ(s.screen().bells(), 1);
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for_row(2, "PREDICTED DISCHARGE COEFFICIENTS") && s.wait_idle())
+      << s.screen().text();
+  EXPECT_EQ(cells(s.screen(), 12, 56, 7), " 0.3500") << "B typed blind was not taken";
+  EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 6), "      ");
+
+  s.resize(24, 80);
+  ASSERT_TRUE(s.wait_for_row(1, "korvin needs a terminal") && s.wait_idle());
+  s.ctrl('c');
+  EXPECT_EQ(s.wait_exit(), ExitStatus::exited_with(0));
+  expect_modes_restored(s);
 }
 
 TEST(Faults, LongPasteStopsAt255CharactersAndTheProgramGoesOn) {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/command_cycle.h"
 #include "console/terminal.h"
 #include "help/help_pages.h"
+#include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "models/equation_terms.h"
+
 namespace {
 
 TEST(Power, ZeroAndNegativeBases) {

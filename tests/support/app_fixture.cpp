@@ -1,9 +1,9 @@
 #include "tests/support/app_fixture.h"
 
-#include "app/app_state.h"
 #include "app/command_cycle.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "screen/app_state.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ AppFixture::AppFixture() { reset(); }
 
 void AppFixture::reset() {
   app = AppState{};
+  attachment_.reset();
   terminal = RecordingTerminal{};
-  console_attach(terminal);
+  attachment_.emplace(terminal);
   terminal.set_time(kTenOClock);
 }
 

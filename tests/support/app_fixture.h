@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "tests/support/fake_terminal.h"
 #include "tests/support/start_screen.h"
@@ -55,6 +57,10 @@ class AppFixture : public testing::Test {
   void expect_monochrome() const;
 
   RecordingTerminal terminal;
+
+ private:
+  // After the terminal, so the console lets it go before it is destroyed.
+  std::optional<ConsoleAttachment> attachment_;
 };
 
 // `length` cells of a screen from (row, col) as UTF-8, blanks kept.

@@ -1,13 +1,8 @@
 #include "tests/support/fake_terminal.h"
 
-#include "console/console.h"
-
 namespace {
 constexpr long kDay = 8640000;  // hundredths
 }
-
-// Tests make a terminal per case; a console call after its end must not reach it.
-FakeTerminal::~FakeTerminal() { console_detach(*this); }
 
 void FakeTerminal::type(std::string_view chars) {
   for (char c : chars) keys_.push_back(char_key(static_cast<std::uint8_t>(c)));
@@ -61,6 +56,8 @@ void FakeTerminal::set_cursor(CursorShape shape) {
 
 void FakeTerminal::sleep_ms(int milliseconds) {
   slept_ms += milliseconds;
+  ++sleeps;
+  if (milliseconds > longest_sleep_ms) longest_sleep_ms = milliseconds;
   sleep_remainder_ms_ += milliseconds;
   advance(sleep_remainder_ms_ / 10);
   sleep_remainder_ms_ %= 10;

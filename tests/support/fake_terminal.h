@@ -18,8 +18,6 @@ struct KeysExhausted : std::runtime_error {
 
 class FakeTerminal : public Terminal {
  public:
-  ~FakeTerminal() override;
-
   // Queues each byte as a character key.
   void type(std::string_view chars);
   void press(Key key);
@@ -52,6 +50,8 @@ class FakeTerminal : public Terminal {
   int restores = 0;
   int clock_readings = 0;
   long slept_ms = 0;
+  int sleeps = 0;
+  int longest_sleep_ms = 0;
   CursorShape cursor = CursorShape::Hidden;
   std::vector<CursorShape> cursor_history;
   // The latest presented frames, oldest first (at most kKeptFrames).

@@ -1,0 +1,125 @@
+#pragma once
+// The equations' own machinery, for models/ only: how a term that holds a
+// power or an exponential is rounded, the input checks and the kept terms.
+//
+// A term that holds a power or an exponential is written once as a lambda
+// over the functions it uses and stored with to_single_term:
+//   const float W = to_single_term([&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
+// It is evaluated first with the powers and e^x in double precision (a third
+// of the cost of the x87 ones or less), the rest of the term still in
+// extended. Their error is far below 2^-40, so when every value within 2^-40
+// of the result rounds to the same single, that single is also what the
+// extended evaluation rounds to. Otherwise, near a tie between two singles
+// (about 2 terms in 100,000), the term is evaluated again with the extended
+// power and e^x. Either way every term is, to the bit, what evaluation with
+// the extended functions gives; double intermediates alone, which the rules
+// allow, would round differently in about one row in 20 million.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "models/numeric.h"
+#include "models/status.h"
+
+// x^y by the rules of power() for a zero or a negative base, in the precision
+// of Real; positive(b, e) forms b^e for b > 0. Both powers go through here.
+template <typename Real, typename Positive>
+Real power_by_base_rules(Real x, Real y, const Positive& positive) {
+  if (x > 0) return positive(x, y);
+  if (x == 0) {
+    if (y > 0) return 0;
+    if (y == 0) return 1;
+    return std::numeric_limits<Real>::infinity();
+  }
+  if (x < 0 && std::trunc(y) == y && std::isfinite(y)) {
+    const Real magnitude = positive(-x, y);
+    return std::fmod(y, Real{2}) == 0 ? magnitude : -magnitude;
+  }
+  return std::numeric_limits<Real>::quiet_NaN();
+}
+
+// x^y in double precision, with the rules of power(). The exponents 0.5,
+// 0.75, 1.5, 2.5 and 5 go through square roots and products, the others
+// through std::pow; every result is within a few units in the last place of
+// the double nearest x^y.
+inline double power_double(double x, double y) {
+  return power_by_base_rules(x, y, [](double b, double e) {
+    if (e == 0.5) return std::sqrt(b);
+    if (e == 0.75) return std::sqrt(b) * std::sqrt(std::sqrt(b));
+    if (e == 1.5) return b * std::sqrt(b);
+    if (e == 2.5) return (b * b) * std::sqrt(b);
+    if (e == 5.0) return ((b * b) * (b * b)) * b;
+    return std::pow(b, e);
+  });
+}
+
+// The two sets of functions a term is evaluated with.
+struct DoubleFunctions {
+  static long double power(long double x, long double y) {
+    return power_double(static_cast<double>(x), static_cast<double>(y));
+  }
+  static long double exp(long double x) { return std::exp(static_cast<double>(x)); }
+};
+
+struct ExtendedFunctions {
+  static long double power(long double x, long double y) { return ::power(x, y); }
+  static long double exp(long double x) { return exp_ext(x); }
+};
+
+// The relative distance within which a term evaluated with DoubleFunctions
+// must round like the term evaluated with ExtendedFunctions.
+inline constexpr long double kDoubleTermMargin = 0x1p-40L;
+
+// Whether every value within kDoubleTermMargin of v rounds to the same
+// single; if so, that single is stored in rounded. False for NaN and where
+// the margin reaches an infinity.
+inline bool rounds_surely(long double v, float& rounded) {
+  const long double margin = std::fabs(v) * kDoubleTermMargin;
+  if (to_single(v - margin) != to_single(v + margin)) return false;
+  rounded = to_single(v);
+  return true;
+}
+
+// A named term that holds powers or exponentials, rounded to single: term is
+// called with DoubleFunctions and, where that leaves the rounding in doubt,
+// with ExtendedFunctions.
+template <typename Term>
+float to_single_term(const Term& term) {
+  float rounded;
+  if (rounds_surely(term(DoubleFunctions{}), rounded)) return rounded;
+  return to_single(term(ExtendedFunctions{}));
+}
+
+// R below 100, checked before anything else; written as "not in range" so
+// that a NaN R is rejected too.
+inline bool low_reynolds(float reynolds) { return !(reynolds >= 100.0f); }
+
+// The checks of tap code, beta and D, all made in this order, each failing one
+// overwriting the status, so the last one wins. NaN fails the ranges.
+inline std::int16_t check_inputs(bool tap_accepted, std::int16_t tap_code, float beta,
+                                 float diameter) {
+  std::int16_t status = STATUS_OK;
+  if (!tap_accepted) status = STATUS_BAD_TAP;
+  if (!(beta >= 0.001f && beta <= 0.999f)) status = STATUS_BETA_RANGE;
+  if (!(diameter >= 0.1f) && tap_code < 3) status = STATUS_SMALL_DIAMETER;
+  return status;
+}
+
+// A stored single, replaced by 0 where it is below 0.
+inline float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+
+// The terms an equation keeps from its last call that passed every check,
+// keyed on tap code, beta and D.
+template <typename Terms>
+struct KeptCache {
+  bool valid = false;  // until the first accepted call the key matches nothing
+  std::int16_t tap_code = 0;
+  float beta = 0;
+  float diameter = 0;
+  Terms kept{};
+
+  bool matches(std::int16_t tap, float b, float d) const {
+    return valid && tap == tap_code && b == beta && d == diameter;
+  }
+};

@@ -1,0 +1,3 @@
+#include "screen/app_state.h"
+
+AppState app;
