@@ -28,7 +28,8 @@ test_packages=(
   lintian
   python3-fluids     # reference discharge coefficients
   librsvg2-bin       # rsvg-convert, to check korvin-table's plots render
-  faketime
+  faketime           # the error pause across a change of the local clock
+  tzdata             # Europe/Berlin for that test
 )
 
 case "${1:-}" in

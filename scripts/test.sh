@@ -18,6 +18,13 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVIN_SANITIZE
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+# korvin-table's threads under ThreadSanitizer: the table tests and the
+# program they run.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVIN_TSAN=ON \
+      -DKORVIN_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target korvin_table_tests korvin-table
+ctest --test-dir build-tsan/tests/table --output-on-failure -j "$jobs"
+
 # The libFuzzer targets (clang), each run for a short, fixed number of runs
 # over its seed corpus in fuzz/corpus/.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVIN_FUZZ=ON \

@@ -178,8 +178,7 @@ TEST(Faults, KeysTypedWhileTooSmallAreDroppedButCtrlCEnds) {
   Session& s = *session;
   s.resize(24, 80);
   ASSERT_TRUE(s.wait_for_row(1, "korvin needs a terminal") && s.wait_idle()) << s.screen().text();
-  s.type("b.5");
-  s.press(Key::Enter);
+  s.send("b.5\r");  // one write, so that the program reads it as one batch
   ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 1; }) &&
               s.wait_idle())
       << "one bell for the batch";
