@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "table/pipeline.h"
+#include "table/plot.h"
 #include "table/run_table.h"
 #include "table/table.h"
 
@@ -47,6 +51,10 @@ constexpr std::string_view kUsage =
     "  --format F  write the rows (or the summary) as csv (the default), tsv\n"
     "              (tabs; a tab, CR, LF or backslash in a field as \\t \\r \\n \\\\)\n"
     "              or jsonl (JSON Lines: one object per row, empty fields null)\n"
+    "  --plot FILE.svg\n"
+    "              also draw the residuals of the rows with a measured Cd against\n"
+    "              the Reynolds number (at most 50,000 points per equation, an\n"
+    "              even sample of the rows beyond that) as an SVG picture\n"
     "  -j, --jobs N\n"
     "              evaluate on N threads, 1 to 256 (default: one per processor\n"
     "              available); the output is the same for every N\n"
@@ -72,12 +80,52 @@ int parse_jobs(std::string_view text) {
   return ec == std::errc() && stop == end && digits_only && n >= 1 && n <= kMaxJobs ? n : 0;
 }
 
+const char* base_name(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
+}
+
+// The legend of the plot, in the order of the equations.
+constexpr const char* kPlotLabels[] = {"API 1990", "API 1985", "ASME 1984"};
+static_assert(std::size(kPlotLabels) == kEquationCount);
+
+// Draws the sampled residuals; the exit status that the plot asks for, or 0.
+int draw_plot(const TableRun& run, const char* plot_path, const char* input_name) {
+  std::vector<PlotSeries> series;
+  bool any = false;
+  for (int e = 0; e < kEquationCount; ++e) {
+    PlotSeries s{kPlotLabels[e], {}};
+    for (const auto& [reynolds, residual] : plot_points(run.plot_points, e)) {
+      s.points.push_back({reynolds, residual});
+    }
+    any = any || !s.points.empty();
+    series.push_back(std::move(s));
+  }
+  if (!any) {
+    std::fprintf(stderr,
+                 "korvin-table: no row has a residual (a measured Cd and a Cd of an equation): "
+                 "%s was not written\n",
+                 plot_path);
+    return kExitRejectedRows;
+  }
+  const std::string title = std::string("Residuals of ") + input_name;
+  std::string error;
+  const bool written = write_residual_plot(plot_path, title, series, error);
+  release_plot_fonts();
+  if (!written) {
+    std::fprintf(stderr, "korvin-table: %s\n", error.c_str());
+    return kExitTrouble;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   TableRun run;
   int jobs = std::min(available_processors(), kMaxJobs);
   const char* path = nullptr;
+  const char* plot_path = nullptr;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -91,6 +139,12 @@ int main(int argc, char** argv) {
       if (!parse_output_format(name, run.layout.format)) {
         return usage_error("unknown format '" + std::string(name) + "' (csv, tsv or jsonl)");
       }
+    } else if (!options_done && (arg == "--plot" || arg.starts_with("--plot="))) {
+      plot_path = arg == "--plot" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 7;
+      if (plot_path == nullptr || *plot_path == '\0') {
+        return usage_error("option '--plot' needs a file name");
+      }
+      run.plot = true;
     } else if (!options_done && (arg == "--jobs" || arg == "-j" || arg.starts_with("--jobs=") ||
                                  (arg.starts_with("-j") && arg.size() > 2))) {
       std::string_view value;
@@ -130,8 +184,13 @@ int main(int argc, char** argv) {
   const RunTableOutcome outcome = run_table(run, in, {}, stdout, stderr, {jobs});
   if (!from_stdin) close(in);
   switch (outcome.end) {
-    case RunTableEnd::kDone:
-      return run.stopped ? kExitTrouble : run.any_rejected ? kExitRejectedRows : 0;
+    case RunTableEnd::kDone: {
+      if (run.stopped) return kExitTrouble;
+      const int plotted =
+          run.plot ? draw_plot(run, plot_path, from_stdin ? name : base_name(path)) : 0;
+      if (plotted != 0) return plotted;
+      return run.any_rejected ? kExitRejectedRows : 0;
+    }
     case RunTableEnd::kReadFailed:
       std::fprintf(stderr, "korvin-table: cannot read %s: %s\n", name,
                    std::strerror(outcome.error_number));

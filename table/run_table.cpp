@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "table/pipeline.h"
 
@@ -12,6 +13,7 @@ struct BlockOutput {
   std::string out;
   std::string err;
   Summary totals;
+  PlotSample plot_points;
   bool any_rejected = false;
 };
 
@@ -68,6 +70,7 @@ RunTableOutcome run_table(TableRun& run, int fd, std::string already_read, std::
   // decides how later lines read) with statistics of its own.
   TableRun after_head = run;
   after_head.totals = {};
+  after_head.plot_points = {};
   after_head.any_rejected = false;
   after_head.after_cr = false;
   const PipelineEnd end = run_pipeline<BlockOutput>(
@@ -79,11 +82,13 @@ RunTableOutcome run_table(TableRun& run, int fd, std::string already_read, std::
         result.err.clear();
         feed_lines(part, block.text, result.out, result.err);
         result.totals = part.totals;
+        result.plot_points = std::move(part.plot_points);
         result.any_rejected = part.any_rejected;
       },
       [&](const BlockOutput& result) {
         emit(err, result.err, ignored);
         merge_summary(run.totals, result.totals);
+        merge_plot_sample(run.plot_points, result.plot_points);
         run.any_rejected = run.any_rejected || result.any_rejected;
         return emit(out, result.out, outcome.error_number);
       });

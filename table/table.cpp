@@ -355,6 +355,13 @@ void process_line(TableRun& run, std::string_view line, std::string& out, std::s
   if (kind == LineKind::kBad) report(run, err, error);
   if (kind != LineKind::kData) return;
   const RowResult result = evaluate_row(row);
+  if (run.plot && row.has_measured) {
+    for (int e = 0; e < kEquationCount; ++e) {
+      if (result.has_residual[e]) {
+        add_plot_point(run.plot_points, e, run.line_number, row.reynolds, result.residual[e]);
+      }
+    }
+  }
   if (run.summary) {
     add_to_summary(run.totals, row, result);
   } else {

@@ -20,6 +20,7 @@
 #include "table/fields.h"
 #include "table/input_check.h"
 #include "table/layout.h"
+#include "table/plot_sample.h"
 #include "table/row_writer.h"
 
 inline constexpr std::string_view kTableHeader =
@@ -129,6 +130,7 @@ void write_summary(const Summary& summary, OutputFormat format, std::string& out
 
 struct TableRun {
   bool summary = false;
+  bool plot = false;   // keep the points of the residual plot in plot_points
   TableLayout layout;  // set format before table_begin; the columns come from the input
   bool layout_decided = false;
   std::vector<std::string> names;  // of the output columns, once the layout is decided
@@ -144,6 +146,7 @@ struct TableRun {
   FieldList fields;         // reused from line to line
   std::vector<Cell> cells;  // reused from line to line
   Summary totals;
+  PlotSample plot_points;
 };
 
 // table_begin readies the run; table_feed evaluates every line that the chunk

@@ -472,8 +472,14 @@ Session::Session(std::vector<std::string> argv, Options options)
   tcgetattr(slave_, &modes_at_start_);
 
   // Everything the child needs is made before fork: after it, only exec.
-  auto replaced = [](std::string_view entry) {
+  // A variable of options.env takes the place of the inherited one: glibc's
+  // getenv finds the first of two entries of the same name.
+  auto replaced = [&options](std::string_view entry) {
     for (const std::string_view name : {"TERM=", "LC_ALL=", "LINES=", "COLUMNS=", "TERMINFO="}) {
+      if (entry.substr(0, name.size()) == name) return true;
+    }
+    for (const std::string& e : options.env) {
+      const std::string_view name = std::string_view(e).substr(0, e.find('=') + 1);
       if (entry.substr(0, name.size()) == name) return true;
     }
     return false;

@@ -663,4 +663,49 @@ TEST_F(TableCli, JobsOption) {
   }
 }
 
+// --plot draws the residuals beside the rows, which stay as they were; the
+// picture is the same for any number of jobs and renders in librsvg.
+TEST_F(TableCli, PlotOfTheResiduals) {
+  const std::string input = write("blocks.csv", several_blocks());
+  const Result rows = run({"-j", "1", input});
+  const std::string one = path("one.svg");
+  const std::string seven = path("seven.svg");
+  const Result plotted = run({"-j", "1", "--plot", one, input});
+  EXPECT_EQ(plotted.status, rows.status);
+  EXPECT_EQ(plotted.out, rows.out);
+  EXPECT_EQ(plotted.err, rows.err);
+  EXPECT_EQ(run({"-j7", "--plot=" + seven, input}).status, rows.status);
+  const std::string svg = read_file(one);
+  EXPECT_EQ(read_file(seven), svg) << "the same picture for one job and seven";
+  EXPECT_NE(svg.find("<title>Residuals of blocks.csv</title>"), std::string::npos);
+  EXPECT_NE(svg.find("API 1990, API 1985, ASME 1984"), std::string::npos) << "the legend";
+
+  if (access("/usr/bin/rsvg-convert", X_OK) != 0) GTEST_SKIP() << "needs rsvg-convert";
+  const Result rendered = run_program({"/usr/bin/rsvg-convert", "--format=png", one}, "", {});
+  EXPECT_EQ(rendered.status, 0) << rendered.err;
+  EXPECT_EQ(rendered.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
+  const std::string nowhere = path("no-such-dir/plot.svg");
+  const Result no_measured = run({"--plot", path("none.svg")}, "0.35,4.00001,200000\n");
+  EXPECT_EQ(no_measured.status, 1);
+  EXPECT_EQ(no_measured.out, kHeader + kStartUpRow) << "the rows still go out";
+  EXPECT_EQ(no_measured.err,
+            "korvin-table: no row has a residual (a measured Cd and a Cd of an "
+            "equation): " +
+                path("none.svg") + " was not written\n");
+  EXPECT_EQ(access(path("none.svg").c_str(), F_OK), -1) << "no picture";
+
+  const Result unwritable = run({"--plot", nowhere}, "0.35,4.00001,200000,0.6\n");
+  EXPECT_EQ(unwritable.status, 2);
+  EXPECT_EQ(unwritable.err,
+            "korvin-table: cannot write " + nowhere + ": No such file or directory\n");
+
+  const Result missing = run({"--plot"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err,
+            "korvin-table: option '--plot' needs a file name\nTry 'korvin-table --help'.\n");
+}
+
 }  // namespace
