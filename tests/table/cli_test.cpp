@@ -550,8 +550,7 @@ std::vector<std::string> manual_examples() {
   return commands;
 }
 
-// Every example runs as written, from the top of the source tree, with the
-// program that was built.
+// Every example runs as written, with the program that was built.
 constexpr std::string_view kInstalledExamples = "/usr/share/doc/korvin/examples/";
 
 TEST_F(TableCli, DocumentedExamplesRun) {
@@ -572,7 +571,13 @@ TEST_F(TableCli, DocumentedExamplesRun) {
     for (std::size_t at; (at = command.find(kInstalledExamples)) != std::string::npos;) {
       command.replace(at, kInstalledExamples.size(), "examples/");
     }
-    const Result r = run_program({"/bin/sh", "-c", "cd '" KORVIN_SOURCE_DIR "' && " + command});
+    // From a scratch directory that has the sources' examples, so that what an
+    // example writes (a plot under docs/) stays out of the source tree.
+    const Result r = run_program({"/bin/sh", "-c",
+                                  "cd '" + path("") +
+                                      "' && mkdir -p docs && ln -sfn '" KORVIN_SOURCE_DIR
+                                      "/examples' examples && " +
+                                      command});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(r.out.empty());
