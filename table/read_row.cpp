@@ -1,0 +1,220 @@
+// Reading korvin-table's input: plain decimals to the nearest single, and
+// lines into rows.
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "table/row_text.h"
+#include "table/table.h"
+
+namespace {
+
+constexpr const char* kFieldNames[] = {"beta", "diameter", "reynolds", "measured"};
+constexpr std::size_t kMaxQuotedField = 40;
+
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Something a reader would take for a mistyped number rather than a word.
+bool starts_like_number(std::string_view s) {
+  const char c = s.front();
+  return is_digit(c) || c == '+' || c == '-' || c == '.';
+}
+
+// The field as it may appear in a message: printable, and not too long.
+std::string quoted(std::string_view field) {
+  std::string q = "\"";
+  for (std::size_t i = 0; i < field.size() && i < kMaxQuotedField; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    q += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  if (field.size() > kMaxQuotedField) q += "...";
+  q += '"';
+  return q;
+}
+
+// The plain decimals of everyday data, read without the general reader: with
+// digits m <= 2^24 and a power of ten up to 10^10, m and the power are exact
+// singles and one single division or product rounds m * 10^e to the nearest
+// single. Returns false, leaving value alone, for every other text.
+bool read_simple_number(std::string_view text, float& value, FieldText& decimal) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  // Up to 19 digits, leading zeros included, cannot overflow m.
+  std::uint64_t m = 0;
+  int digits = 0;
+  int exponent = 0;
+  for (; p != end && is_digit(*p); ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (p != end && *p == '.') {
+    const char* const first = ++p;
+    for (; p != end && is_digit(*p); ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+    exponent = static_cast<int>(first - p);
+  }
+  if (digits == 0 || digits > 19) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative_exponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    int e = 0;
+    int count = 0;
+    for (; p != end && is_digit(*p); ++p) {
+      if (++count > 4) return false;
+      e = e * 10 + (*p - '0');
+    }
+    if (count == 0) return false;
+    exponent += negative_exponent ? -e : e;
+  }
+  if (p != end) return false;
+  if (m == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  if (m > (1u << 24) || exponent < -10 || exponent > 10) return false;
+  const float magnitude = exponent < 0 ? static_cast<float>(m) / kExactPowersOfTen[-exponent]
+                                       : static_cast<float>(m) * kExactPowersOfTen[exponent];
+  value = negative ? -magnitude : magnitude;
+  while (m % 10 == 0) {
+    m /= 10;
+    ++exponent;
+  }
+  if (m <= 999999 && magnitude < 16777216.0f) {
+    decimal = {static_cast<std::uint32_t>(m), exponent};
+  }
+  return true;
+}
+
+// Every other text: checked here, read by from_chars.
+NumberRead read_general_number(std::string_view text, float& value) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  const bool plus = i < n && text[i] == '+';
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  // The decimal exponent of the first significant digit tells an overflow
+  // from an underflow when the reading falls outside the single range.
+  long long first_digit_exponent = 0;
+  bool significant = false;
+  std::size_t digits = 0;
+  for (; i < n && is_digit(text[i]); ++i, ++digits) {
+    if (significant) {
+      ++first_digit_exponent;
+    } else if (text[i] != '0') {
+      significant = true;
+    }
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    for (; i < n && is_digit(text[i]); ++i, ++digits) {
+      if (significant) continue;
+      --first_digit_exponent;
+      if (text[i] != '0') significant = true;
+    }
+  }
+  if (digits == 0) return NumberRead::kNotNumber;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool negative = i < n && text[i] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == n || !is_digit(text[i])) return NumberRead::kNotNumber;
+    long long exponent = 0;
+    for (; i < n && is_digit(text[i]); ++i) {
+      if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    first_digit_exponent += negative ? -exponent : exponent;
+  }
+  if (i != n) return NumberRead::kNotNumber;
+
+  const char* first = text.data() + (plus ? 1 : 0);
+  float v = 0;
+  const auto [end, ec] = std::from_chars(first, text.data() + n, v);
+  if (ec == std::errc() && end == text.data() + n) {
+    value = v;
+    return NumberRead::kOk;
+  }
+  if (ec == std::errc::result_out_of_range && first_digit_exponent < 0) {
+    value = text.front() == '-' ? -0.0f : 0.0f;
+    return NumberRead::kOk;
+  }
+  return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle : NumberRead::kNotNumber;
+}
+
+NumberRead read_number_text(std::string_view text, float& value, FieldText& decimal) {
+  return read_simple_number(text, value, decimal) ? NumberRead::kOk
+                                                  : read_general_number(text, value);
+}
+
+}  // namespace
+
+LineKind read_row_fields(std::string_view line, bool first_content, TableRow& row,
+                         std::string& error, FieldText (&text)[kFieldCount]) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::string_view content = trim(line);
+  if (content.empty() || content.front() == '#') return LineKind::kSkipped;
+
+  std::string_view fields[4];
+  std::size_t count = 0;
+  for (std::string_view rest = content;; ++count) {
+    const std::size_t comma = rest.find(',');
+    if (count < 4) fields[count] = trim(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  ++count;
+
+  float first_value;
+  if (first_content && !fields[0].empty() && !starts_like_number(fields[0]) &&
+      read_number(fields[0], first_value) != NumberRead::kOk) {
+    return LineKind::kHeader;
+  }
+  if (count != 3 && count != 4) {
+    error = "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found " +
+            std::to_string(count);
+    return LineKind::kBad;
+  }
+  float values[4] = {};
+  for (std::size_t f = 0; f < count; ++f) {
+    const std::string_view name = kFieldNames[f];
+    if (fields[f].empty()) {
+      if (f == 3) break;  // an empty fourth field: no measured Cd
+      error = std::string(name) + " is empty";
+      return LineKind::kBad;
+    }
+    switch (read_number_text(fields[f], values[f], text[f])) {
+      case NumberRead::kOk:
+        break;
+      case NumberRead::kNotNumber:
+        error = std::string(name) + " " + quoted(fields[f]) + " is not a number";
+        return LineKind::kBad;
+      case NumberRead::kBeyondSingle:
+        error = std::string(name) + " " + quoted(fields[f]) + " is beyond single precision";
+        return LineKind::kBad;
+    }
+  }
+  row.beta = values[0];
+  row.diameter = values[1];
+  row.reynolds = values[2];
+  row.has_measured = count == 4 && !fields[3].empty();
+  row.measured = row.has_measured ? values[3] : 0.0f;
+  return LineKind::kData;
+}
+
+NumberRead read_number(std::string_view text, float& value) {
+  FieldText decimal;
+  return read_number_text(text, value, decimal);
+}
+
+LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error) {
+  FieldText text[kFieldCount];
+  return read_row_fields(line, first_content, row, error, text);
+}
