@@ -43,16 +43,19 @@ std::string quoted(std::string_view field) {
   return q;
 }
 
-// The plain decimals of everyday data, read without the general reader: with
-// digits m <= 2^24 and a power of ten up to 10^10, m and the power are exact
-// singles and one single division or product rounds m * 10^e to the nearest
-// single. Returns false, leaving value alone, for every other text.
-bool read_simple_number(std::string_view text, float& value, FieldText& decimal) {
+// A decimal of at most 19 digits (leading zeros included, so that m cannot
+// overflow) and an exponent of at most 4 digits: m * 10^exponent.
+struct PlainDecimal {
+  bool negative = false;
+  std::uint64_t m = 0;
+  int exponent = 0;
+};
+
+bool parse_plain_decimal(std::string_view text, PlainDecimal& d) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  const bool negative = p != end && *p == '-';
+  d.negative = p != end && *p == '-';
   if (p != end && (*p == '-' || *p == '+')) ++p;
-  // Up to 19 digits, leading zeros included, cannot overflow m.
   std::uint64_t m = 0;
   int digits = 0;
   int exponent = 0;
@@ -77,14 +80,33 @@ bool read_simple_number(std::string_view text, float& value, FieldText& decimal)
     exponent += negative_exponent ? -e : e;
   }
   if (p != end) return false;
+  d.m = m;
+  d.exponent = exponent;
+  return true;
+}
+
+// The plain decimals of everyday data, read without the general reader: with
+// digits m <= 2^24 and a power of ten up to 10^10, m and the power are exact
+// singles (and doubles), and one division or product rounds m * 10^e to the
+// nearest single (double). Returns false, leaving value alone, for every
+// other text.
+bool read_simple_number(std::string_view text, float& value, double& nearest, FieldText& decimal) {
+  PlainDecimal d;
+  if (!parse_plain_decimal(text, d)) return false;
+  std::uint64_t m = d.m;
+  int exponent = d.exponent;
   if (m == 0) {
-    value = negative ? -0.0f : 0.0f;
+    value = d.negative ? -0.0f : 0.0f;
+    nearest = value;
     return true;
   }
   if (m > (1u << 24) || exponent < -10 || exponent > 10) return false;
   const float magnitude = exponent < 0 ? static_cast<float>(m) / kExactPowersOfTen[-exponent]
                                        : static_cast<float>(m) * kExactPowersOfTen[exponent];
-  value = negative ? -magnitude : magnitude;
+  const double wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
+                                   : static_cast<double>(m) * kExactPowersOfTen[exponent];
+  value = d.negative ? -magnitude : magnitude;
+  nearest = d.negative ? -wide : wide;
   while (m % 10 == 0) {
     m /= 10;
     ++exponent;
@@ -96,7 +118,7 @@ bool read_simple_number(std::string_view text, float& value, FieldText& decimal)
 }
 
 // Every other text: checked here, read by from_chars.
-NumberRead read_general_number(std::string_view text, float& value) {
+NumberRead read_general_number(std::string_view text, float& value, double& nearest) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   const bool plus = i < n && text[i] == '+';
@@ -138,26 +160,66 @@ NumberRead read_general_number(std::string_view text, float& value) {
   const char* first = text.data() + (plus ? 1 : 0);
   float v = 0;
   const auto [end, ec] = std::from_chars(first, text.data() + n, v);
-  if (ec == std::errc() && end == text.data() + n) {
-    value = v;
-    return NumberRead::kOk;
+  const bool in_range = ec == std::errc() && end == text.data() + n;
+  if (!in_range && !(ec == std::errc::result_out_of_range && first_digit_exponent < 0)) {
+    return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle
+                                                : NumberRead::kNotNumber;
   }
-  if (ec == std::errc::result_out_of_range && first_digit_exponent < 0) {
-    value = text.front() == '-' ? -0.0f : 0.0f;
-    return NumberRead::kOk;
-  }
-  return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle : NumberRead::kNotNumber;
+  value = in_range ? v : text.front() == '-' ? -0.0f : 0.0f;
+  // Whatever the single range holds, the double range does; below it, zero.
+  double wide = 0;
+  if (std::from_chars(first, text.data() + n, wide).ec != std::errc()) wide = value;
+  nearest = wide;
+  return NumberRead::kOk;
 }
 
-NumberRead read_number_text(std::string_view text, float& value, FieldText& decimal) {
-  return read_simple_number(text, value, decimal) ? NumberRead::kOk
-                                                  : read_general_number(text, value);
+NumberRead read_number_text(std::string_view text, float& value, double& nearest,
+                            FieldText& decimal) {
+  return read_simple_number(text, value, nearest, decimal)
+             ? NumberRead::kOk
+             : read_general_number(text, value, nearest);
+}
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// D in inches from the text of D in millimetres: m * 10^e / 25.4 is
+// m * 10^(e+1) / 254, a quotient of two exact doubles for the decimals of
+// everyday data, so one division rounds it to the nearest double, and one of
+// extended operands (rounded once more) to the nearest single. Longer texts
+// take the quotient of the double read.
+void inches_from_millimetres(std::string_view text, double mm, float& inches,
+                             double& inches_double) {
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  PlainDecimal d;
+  if (parse_plain_decimal(text, d) && d.m <= kExactLimit) {
+    std::uint64_t numerator = d.m;
+    std::uint64_t denominator = 254;
+    bool exact = true;
+    for (int k = d.exponent + 1; k > 0 && exact; --k) {
+      exact = numerator <= kExactLimit / 10;
+      numerator *= 10;
+    }
+    for (int k = d.exponent + 1; k < 0 && exact; ++k) {
+      exact = denominator <= kExactLimit / 10;
+      denominator *= 10;
+    }
+    if (exact) {
+      const double q = static_cast<double>(numerator) / static_cast<double>(denominator);
+      const long double qx =
+          static_cast<long double>(numerator) / static_cast<long double>(denominator);
+      inches_double = d.negative ? -q : q;
+      inches = static_cast<float>(d.negative ? -qx : qx);
+      return;
+    }
+  }
+  inches_double = mm / kMillimetresPerInch;
+  inches = static_cast<float>(inches_double);
 }
 
 }  // namespace
 
-LineKind read_row_fields(std::string_view line, bool first_content, TableRow& row,
-                         std::string& error, FieldText (&text)[kFieldCount]) {
+LineKind read_row_fields(std::string_view line, bool first_content, bool diameter_in_mm,
+                         TableRow& row, std::string& error, FieldText (&text)[kFieldCount]) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::string_view content = trim(line);
   if (content.empty() || content.front() == '#') return LineKind::kSkipped;
@@ -183,6 +245,7 @@ LineKind read_row_fields(std::string_view line, bool first_content, TableRow& ro
     return LineKind::kBad;
   }
   float values[4] = {};
+  double nearest[4] = {};
   for (std::size_t f = 0; f < count; ++f) {
     const std::string_view name = kFieldNames[f];
     if (fields[f].empty()) {
@@ -190,7 +253,7 @@ LineKind read_row_fields(std::string_view line, bool first_content, TableRow& ro
       error = std::string(name) + " is empty";
       return LineKind::kBad;
     }
-    switch (read_number_text(fields[f], values[f], text[f])) {
+    switch (read_number_text(fields[f], values[f], nearest[f], text[f])) {
       case NumberRead::kOk:
         break;
       case NumberRead::kNotNumber:
@@ -202,19 +265,38 @@ LineKind read_row_fields(std::string_view line, bool first_content, TableRow& ro
     }
   }
   row.beta = values[0];
-  row.diameter = values[1];
   row.reynolds = values[2];
   row.has_measured = count == 4 && !fields[3].empty();
   row.measured = row.has_measured ? values[3] : 0.0f;
+  row.beta_double = nearest[0];
+  row.reynolds_double = nearest[2];
+  row.measured_double = row.has_measured ? nearest[3] : 0.0;
+  row.diameter_in_mm = diameter_in_mm;
+  if (diameter_in_mm) {
+    row.diameter_field = values[1];
+    row.diameter_mm = nearest[1];
+    inches_from_millimetres(fields[1], nearest[1], row.diameter, row.diameter_double);
+  } else {
+    row.diameter_field = 0;
+    row.diameter = values[1];
+    row.diameter_double = nearest[1];
+    row.diameter_mm = nearest[1] * kMillimetresPerInch;
+  }
   return LineKind::kData;
 }
 
 NumberRead read_number(std::string_view text, float& value) {
-  FieldText decimal;
-  return read_number_text(text, value, decimal);
+  double nearest;
+  return read_number(text, value, nearest);
 }
 
-LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error) {
+NumberRead read_number(std::string_view text, float& value, double& nearest) {
+  FieldText decimal;
+  return read_number_text(text, value, nearest, decimal);
+}
+
+LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error,
+                  bool diameter_in_mm) {
   FieldText text[kFieldCount];
-  return read_row_fields(line, first_content, row, error, text);
+  return read_row_fields(line, first_content, diameter_in_mm, row, error, text);
 }

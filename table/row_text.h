@@ -18,8 +18,8 @@ struct FieldText {
 };
 
 // read_row, also giving the decimal of each field where it is the shortest.
-LineKind read_row_fields(std::string_view line, bool first_content, TableRow& row,
-                         std::string& error, FieldText (&text)[kFieldCount]);
+LineKind read_row_fields(std::string_view line, bool first_content, bool diameter_in_mm,
+                         TableRow& row, std::string& error, FieldText (&text)[kFieldCount]);
 
 // write_row, taking the input fields from their decimals where known.
 void write_row_fields(const TableRow& row, const RowResult& result,

@@ -34,12 +34,14 @@ void process_line(TableRun& run, std::string_view line, std::string& out, std::s
   TableRow row;
   std::string error;
   FieldText text[kFieldCount];
-  const LineKind kind = read_row_fields(line, !run.content_seen, row, error, text);
+  const LineKind kind =
+      read_row_fields(line, !run.content_seen, run.diameter_in_mm, row, error, text);
   if (kind == LineKind::kSkipped) return;
   run.content_seen = true;
   if (kind == LineKind::kBad) report(run, err, error);
   if (kind != LineKind::kData) return;
-  const RowResult result = evaluate_row(row);
+  RowResult result = evaluate_row(row);
+  if (run.inside_limits) keep_inside_limits(result);
   if (run.summary) {
     add_to_summary(run.totals, row, result);
   } else {
@@ -60,7 +62,16 @@ void append_partial(TableRun& run, std::string_view piece) {
 }  // namespace
 
 void table_begin(TableRun& run, std::string& out) {
-  if (!run.summary) out += kTableHeader;
+  if (run.summary) return;
+  if (!run.diameter_in_mm) {
+    out += kTableHeader;
+    return;
+  }
+  constexpr std::string_view kFirstColumns = "beta,diameter";
+  static_assert(kTableHeader.starts_with(kFirstColumns));
+  out += "beta,";
+  out += kDiameterMmColumn;
+  out += kTableHeader.substr(kFirstColumns.size());
 }
 
 void table_feed(TableRun& run, std::string_view chunk, std::string& out, std::string& err) {

@@ -3,20 +3,33 @@
 #include <charconv>
 #include <cmath>
 
+#include "table/limits.h"
 #include "table/row_text.h"
 #include "table/shortest_float.h"
 #include "table/table.h"
 
 namespace {
 
-// A row of text is at most 10 reals, 2 codes of 6 characters and 12
-// separators.
-constexpr std::size_t kRowTextSize = 10 * kMaxShortestFloatLength + 2 * 6 + 12;
+// The longest shortest text of a double: "-2.2250738585072014e-308".
+constexpr std::size_t kMaxShortestDoubleLength = 24;
+
+// A row of text is at most 10 singles, 3 doubles, 2 codes of 6 characters,
+// the failed limits of 4 equations and 19 separators.
+constexpr std::size_t kRowTextSize = 10 * kMaxShortestFloatLength + 3 * kMaxShortestDoubleLength +
+                                     2 * 6 + kAllEquations * kMaxFailuresLength + 19;
 
 // The shortest text that reads back to the same single, or nothing; then a
 // comma.
 char* put_field(char* p, bool present, float v) {
   if (present) p = put_shortest(p, v);
+  *p = ',';
+  return p + 1;
+}
+
+// The shortest text that reads back to the same double, or nothing; then a
+// comma.
+char* put_field(char* p, bool present, double v) {
+  if (present) p = std::to_chars(p, p + kMaxShortestDoubleLength, v).ptr;
   *p = ',';
   return p + 1;
 }
@@ -43,15 +56,25 @@ void write_row_fields(const TableRow& row, const RowResult& result,
   char buf[kRowTextSize];
   char* p = buf;
   p = put_input_field(p, true, row.beta, text[0]);
-  p = put_input_field(p, true, row.diameter, text[1]);
+  p = put_input_field(p, true, row.diameter_in_mm ? row.diameter_field : row.diameter, text[1]);
   p = put_input_field(p, true, row.reynolds, text[2]);
   p = put_input_field(p, row.has_measured, row.measured, text[3]);
-  for (int e = 0; e < kEquationCount; ++e) p = put_field(p, result.has_cd[e], result.cd[e]);
-  for (int e = 0; e < kEquationCount; ++e) {
+  for (int e = 0; e < kHistoricCount; ++e) p = put_field(p, result.has_cd[e], result.cd[e]);
+  p = put_field(p, result.has_cd_iso2003, result.cd_iso2003);
+  for (int e = 0; e < kHistoricCount; ++e) {
     p = put_field(p, result.has_residual[e], result.residual[e]);
   }
+  p = put_field(p, result.has_residual_iso2003, result.residual_iso2003);
   p = put_code(p, result.status_api1990, ',');
-  p = put_code(p, result.status_api1985_asme1984, '\n');
+  p = put_code(p, result.status_api1985_asme1984, ',');
+  for (int e = 0; e < kAllEquations; ++e) {
+    p = put_failures(p, result.failed_limits, e);
+    *p++ = ',';
+  }
+  if (result.has_uncertainty_iso2003) {
+    p = std::to_chars(p, p + kMaxShortestDoubleLength, result.uncertainty_iso2003).ptr;
+  }
+  *p++ = '\n';
   out.append(buf, static_cast<std::size_t>(p - buf));
 }
 

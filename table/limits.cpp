@@ -1,0 +1,140 @@
+#include "table/limits.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+enum class Quantity {
+  kBeta,
+  kDiameterIn,
+  kDiameterMm,
+  kBoreIn,  // d = beta D
+  kBoreMm,
+  kReynolds,
+  kReynoldsPerBeta2DiameterMm,  // Re against bound * beta^2 * D(mm)
+};
+
+enum Bound : bool { kAtMost = false, kAtLeast = true };
+
+struct Limit {
+  EquationIndex equation;
+  Quantity quantity;
+  Bound kind;
+  double bound;
+  std::string_view failure;  // what the limits column says when it fails
+};
+
+// Sources: API MPMS 14.3.1 (1990); ANSI/API-2530 (1985); for ASME MFC-3M-1984,
+// the equation of ISO 5167-1980, its limits for flange tappings as
+// ISO 5167-1:1991 states them; ISO 5167-2:2003, flange tappings.
+constexpr Limit kLimits[] = {
+    {kApi1990, Quantity::kBeta, kAtLeast, 0.10, "beta<0.1"},
+    {kApi1990, Quantity::kBeta, kAtMost, 0.75, "beta>0.75"},
+    {kApi1990, Quantity::kDiameterIn, kAtLeast, 2, "D<2in"},
+    {kApi1990, Quantity::kBoreIn, kAtLeast, 0.45, "d<0.45in"},
+    {kApi1990, Quantity::kReynolds, kAtLeast, 4000, "Re<4000"},
+
+    {kApi1985, Quantity::kBeta, kAtLeast, 0.15, "beta<0.15"},
+    {kApi1985, Quantity::kBeta, kAtMost, 0.70, "beta>0.7"},
+    {kApi1985, Quantity::kDiameterIn, kAtLeast, 1.667, "D<1.667in"},
+    {kApi1985, Quantity::kDiameterIn, kAtMost, 29.25, "D>29.25in"},
+
+    {kAsme1984, Quantity::kBeta, kAtLeast, 0.20, "beta<0.2"},
+    {kAsme1984, Quantity::kBeta, kAtMost, 0.75, "beta>0.75"},
+    {kAsme1984, Quantity::kDiameterMm, kAtLeast, 50, "D<50mm"},
+    {kAsme1984, Quantity::kDiameterMm, kAtMost, 760, "D>760mm"},
+    {kAsme1984, Quantity::kBoreMm, kAtLeast, 12.5, "d<12.5mm"},
+    {kAsme1984, Quantity::kReynoldsPerBeta2DiameterMm, kAtLeast, 1260, "Re<1260*beta^2*D_mm"},
+
+    {kIso2003, Quantity::kBeta, kAtLeast, 0.10, "beta<0.1"},
+    {kIso2003, Quantity::kBeta, kAtMost, 0.75, "beta>0.75"},
+    {kIso2003, Quantity::kDiameterMm, kAtLeast, 50, "D<50mm"},
+    {kIso2003, Quantity::kDiameterMm, kAtMost, 1000, "D>1000mm"},
+    {kIso2003, Quantity::kBoreMm, kAtLeast, 12.5, "d<12.5mm"},
+    {kIso2003, Quantity::kReynolds, kAtLeast, 5000, "Re<5000"},
+    {kIso2003, Quantity::kReynoldsPerBeta2DiameterMm, kAtLeast, 170, "Re<170*beta^2*D_mm"},
+};
+
+constexpr std::size_t kLimitCount = sizeof kLimits / sizeof kLimits[0];
+static_assert(kLimitCount <= 8 * sizeof(FailedLimits), "one bit per limit");
+
+constexpr bool failures_fit() {
+  for (int e = 0; e < kAllEquations; ++e) {
+    std::size_t length = 0;
+    for (const Limit& limit : kLimits) {
+      if (limit.equation == e) length += limit.failure.size() + 1;
+    }
+    if (length > kMaxFailuresLength) return false;
+  }
+  return true;
+}
+static_assert(failures_fit(), "kMaxFailuresLength holds every failure of an equation");
+
+struct EquationMasks {
+  FailedLimits of[kAllEquations];
+};
+
+constexpr EquationMasks make_equation_masks() {
+  EquationMasks m{};
+  for (std::size_t i = 0; i < kLimitCount; ++i) m.of[kLimits[i].equation] |= FailedLimits{1} << i;
+  return m;
+}
+
+constexpr EquationMasks kEquationMasks = make_equation_masks();
+
+// The quantity and the scale of its bound.
+struct Measure {
+  double value;
+  double scale;
+};
+
+Measure measure(Quantity q, const LimitInputs& row) {
+  switch (q) {
+    case Quantity::kBeta:
+      return {row.beta, 1};
+    case Quantity::kDiameterIn:
+      return {row.diameter_in, 1};
+    case Quantity::kDiameterMm:
+      return {row.diameter_mm, 1};
+    case Quantity::kBoreIn:
+      return {row.beta * row.diameter_in, 1};
+    case Quantity::kBoreMm:
+      return {row.beta * row.diameter_mm, 1};
+    case Quantity::kReynolds:
+      return {row.reynolds, 1};
+    case Quantity::kReynoldsPerBeta2DiameterMm:
+      return {row.reynolds, row.beta * row.beta * row.diameter_mm};
+  }
+  return {0, 1};
+}
+
+}  // namespace
+
+FailedLimits check_limits(const LimitInputs& row) {
+  FailedLimits failed = 0;
+  for (std::size_t i = 0; i < kLimitCount; ++i) {
+    const Limit& limit = kLimits[i];
+    const Measure m = measure(limit.quantity, row);
+    const double bound = limit.bound * m.scale;
+    const bool inside = limit.kind == kAtLeast ? m.value >= bound : m.value <= bound;
+    if (!inside) failed |= FailedLimits{1} << i;
+  }
+  return failed;
+}
+
+bool inside_limits(FailedLimits failed, int equation) {
+  return (failed & kEquationMasks.of[equation]) == 0;
+}
+
+char* put_failures(char* p, FailedLimits failed, int equation) {
+  const char* const start = p;
+  for (std::size_t i = 0; i < kLimitCount; ++i) {
+    if (kLimits[i].equation != equation || (failed >> i & 1) == 0) continue;
+    if (p != start) *p++ = ';';
+    const std::string_view text = kLimits[i].failure;
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  }
+  return p;
+}
