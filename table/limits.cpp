@@ -71,66 +71,85 @@ constexpr bool failures_fit() {
 }
 static_assert(failures_fit(), "kMaxFailuresLength holds every failure of an equation");
 
-struct EquationMasks {
-  FailedLimits of[kAllEquations];
+constexpr std::size_t kQuantityCount =
+    static_cast<std::size_t>(Quantity::kReynoldsPerBeta2DiameterMm) + 1;
+
+// Where each equation's rows of the table are: they stand together.
+struct EquationRange {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  FailedLimits mask = 0;
 };
 
-constexpr EquationMasks make_equation_masks() {
-  EquationMasks m{};
-  for (std::size_t i = 0; i < kLimitCount; ++i) m.of[kLimits[i].equation] |= FailedLimits{1} << i;
-  return m;
-}
-
-constexpr EquationMasks kEquationMasks = make_equation_masks();
-
-// The quantity and the scale of its bound.
-struct Measure {
-  double value;
-  double scale;
+struct EquationRanges {
+  EquationRange of[kAllEquations];
 };
 
-Measure measure(Quantity q, const LimitInputs& row) {
-  switch (q) {
-    case Quantity::kBeta:
-      return {row.beta, 1};
-    case Quantity::kDiameterIn:
-      return {row.diameter_in, 1};
-    case Quantity::kDiameterMm:
-      return {row.diameter_mm, 1};
-    case Quantity::kBoreIn:
-      return {row.beta * row.diameter_in, 1};
-    case Quantity::kBoreMm:
-      return {row.beta * row.diameter_mm, 1};
-    case Quantity::kReynolds:
-      return {row.reynolds, 1};
-    case Quantity::kReynoldsPerBeta2DiameterMm:
-      return {row.reynolds, row.beta * row.beta * row.diameter_mm};
+constexpr EquationRanges make_equation_ranges() {
+  EquationRanges r{};
+  for (std::size_t i = kLimitCount; i-- > 0;) {
+    EquationRange& e = r.of[kLimits[i].equation];
+    if (e.mask == 0) e.end = i + 1;
+    e.first = i;
+    e.mask |= FailedLimits{1} << i;
   }
-  return {0, 1};
+  return r;
 }
+
+constexpr EquationRanges kRanges = make_equation_ranges();
+
+constexpr bool grouped_by_equation() {
+  for (int e = 0; e < kAllEquations; ++e) {
+    for (std::size_t i = kRanges.of[e].first; i < kRanges.of[e].end; ++i) {
+      if (kLimits[i].equation != e) return false;
+    }
+  }
+  return true;
+}
+static_assert(grouped_by_equation(), "the limits of an equation stand together");
 
 }  // namespace
 
 FailedLimits check_limits(const LimitInputs& row) {
+  // Each quantity once, and the factor of its bound: the Reynolds limits that
+  // grow with beta^2 D compare Re with bound * beta^2 * D(mm).
+  double value[kQuantityCount];
+  double scale[kQuantityCount];
+  for (double& s : scale) s = 1;
+  value[static_cast<std::size_t>(Quantity::kBeta)] = row.beta;
+  value[static_cast<std::size_t>(Quantity::kDiameterIn)] = row.diameter_in;
+  value[static_cast<std::size_t>(Quantity::kDiameterMm)] = row.diameter_mm;
+  value[static_cast<std::size_t>(Quantity::kBoreIn)] = row.beta * row.diameter_in;
+  value[static_cast<std::size_t>(Quantity::kBoreMm)] = row.beta * row.diameter_mm;
+  value[static_cast<std::size_t>(Quantity::kReynolds)] = row.reynolds;
+  value[static_cast<std::size_t>(Quantity::kReynoldsPerBeta2DiameterMm)] = row.reynolds;
+  scale[static_cast<std::size_t>(Quantity::kReynoldsPerBeta2DiameterMm)] =
+      row.beta * row.beta * row.diameter_mm;
+
   FailedLimits failed = 0;
   for (std::size_t i = 0; i < kLimitCount; ++i) {
     const Limit& limit = kLimits[i];
-    const Measure m = measure(limit.quantity, row);
-    const double bound = limit.bound * m.scale;
-    const bool inside = limit.kind == kAtLeast ? m.value >= bound : m.value <= bound;
-    if (!inside) failed |= FailedLimits{1} << i;
+    const auto q = static_cast<std::size_t>(limit.quantity);
+    const double bound = limit.bound * scale[q];
+    // Both comparisons, then a choice without a branch: a row fails about
+    // as often as not.
+    const bool below = !(value[q] >= bound);
+    const bool above = !(value[q] <= bound);
+    failed |= FailedLimits{limit.kind == kAtLeast ? below : above} << i;
   }
   return failed;
 }
 
 bool inside_limits(FailedLimits failed, int equation) {
-  return (failed & kEquationMasks.of[equation]) == 0;
+  return (failed & kRanges.of[equation].mask) == 0;
 }
 
 char* put_failures(char* p, FailedLimits failed, int equation) {
+  const EquationRange& range = kRanges.of[equation];
+  if ((failed & range.mask) == 0) return p;
   const char* const start = p;
-  for (std::size_t i = 0; i < kLimitCount; ++i) {
-    if (kLimits[i].equation != equation || (failed >> i & 1) == 0) continue;
+  for (std::size_t i = range.first; i < range.end; ++i) {
+    if ((failed >> i & 1) == 0) continue;
     if (p != start) *p++ = ';';
     const std::string_view text = kLimits[i].failure;
     std::memcpy(p, text.data(), text.size());

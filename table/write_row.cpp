@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "table/limits.h"
 #include "table/row_text.h"
@@ -32,6 +33,23 @@ char* put_field(char* p, bool present, double v) {
   if (present) p = std::to_chars(p, p + kMaxShortestDoubleLength, v).ptr;
   *p = ',';
   return p + 1;
+}
+
+// A percentage to four decimals, trailing zeros dropped ("0.55", "0.7336",
+// "1"): an uncertainty needs no more, and 0.7 - 0.15 reads 0.55, not
+// 0.5499999999999999. Values beyond the plain range take the shortest text.
+char* put_percent(char* p, double v) {
+  if (!(v >= 0 && v < 1e9)) return std::to_chars(p, p + kMaxShortestDoubleLength, v).ptr;
+  const auto n = static_cast<std::uint64_t>(std::llround(v * 10000));
+  p = std::to_chars(p, p + kMaxShortestDoubleLength, n / 10000).ptr;
+  unsigned fraction = static_cast<unsigned>(n % 10000);
+  if (fraction == 0) return p;
+  int digits = 4;
+  for (; fraction % 10 == 0; fraction /= 10) --digits;
+  *p++ = '.';
+  for (int i = digits - 1; i >= 0; --i, fraction /= 10)
+    p[i] = static_cast<char>('0' + fraction % 10);
+  return p + digits;
 }
 
 char* put_code(char* p, std::int16_t code, char sep) {
@@ -72,7 +90,7 @@ void write_row_fields(const TableRow& row, const RowResult& result,
     *p++ = ',';
   }
   if (result.has_uncertainty_iso2003) {
-    p = std::to_chars(p, p + kMaxShortestDoubleLength, result.uncertainty_iso2003).ptr;
+    p = put_percent(p, result.uncertainty_iso2003);
   }
   *p++ = '\n';
   out.append(buf, static_cast<std::size_t>(p - buf));
