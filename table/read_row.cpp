@@ -185,8 +185,9 @@ constexpr double kMillimetresPerInch = 25.4;
 // D in inches from the text of D in millimetres: m * 10^e / 25.4 is
 // m * 10^(e+1) / 254, a quotient of two exact doubles for the decimals of
 // everyday data, so one division rounds it to the nearest double, and one of
-// extended operands (rounded once more) to the nearest single. Longer texts
-// take the quotient of the double read.
+// extended operands (rounded once more) to the nearest single. Other texts
+// are read and divided in extended precision: rounded to double or single,
+// that is the nearest value but within 2^-63 of a tie between two.
 void inches_from_millimetres(std::string_view text, double mm, float& inches,
                              double& inches_double) {
   constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
@@ -212,8 +213,12 @@ void inches_from_millimetres(std::string_view text, double mm, float& inches,
       return;
     }
   }
-  inches_double = mm / kMillimetresPerInch;
-  inches = static_cast<float>(inches_double);
+  long double wide = mm;
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::from_chars(text.data(), text.data() + text.size(), wide);
+  const long double q = wide * 10 / 254;
+  inches_double = static_cast<double>(q);
+  inches = static_cast<float>(q);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ enum class LineKind { kSkipped, kHeader, kData, kBad };
 // wrong, e.g. "diameter \"1e39\" is beyond single precision". With
 // diameter_in_mm the diameter field is in millimetres: D in inches is then
 // the nearest single (double) to its exact value over 25.4, so that 101.6
-// reads as 4 exactly.
+// reads as 4 exactly (for texts of more than 15 digits, but within 2^-63 of
+// a tie between two).
 LineKind read_row(std::string_view line, bool first_content, TableRow& row, std::string& error,
                   bool diameter_in_mm = false);
 
