@@ -158,6 +158,37 @@ TEST(ReadNumber, PlainDecimalsAsFromChars) {
   }
 }
 
+// The ISO equation and the limits read the same texts to the nearest double.
+TEST(ReadNumber, AlsoToTheNearestDouble) {
+  struct Case {
+    const char* text;
+    float single;
+    double nearest;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.1", 0.1f, 0.1, "nearest double, not the single widened"},
+      {"0.7", 0.7f, 0.7, "a bound of the limits reads as the bound"},
+      {"-2.5e-3", -2.5e-3f, -2.5e-3, "sign and exponent"},
+      {"16777217", 16777216.0f, 16777217.0, "exact as a double, not as a single"},
+      {"123456789e-10", 123456789e-10f, 123456789e-10, "beyond the short road for singles"},
+      {"0.10000000000000000000000000001", 0.1f, 0.1, "more than 19 digits"},
+      {"1e-50", 0.0f, 1e-50, "zero as a single, not as a double"},
+      {"-1e-400", -0.0f, 0.0, "zero as both"},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0f,
+       123456789012345678901234567890.0, "thirty digits"},
+      {"+4.00001", 4.00001f, 4.00001, "plus sign"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float v = 7.0f;
+    double d = 7.0;
+    ASSERT_EQ(read_number(c.text, v, d), NumberRead::kOk) << c.text;
+    EXPECT_EQ(bits(v), bits(c.single)) << c.text;
+    EXPECT_EQ(d, c.nearest) << c.text;
+  }
+}
+
 TEST(ReadRow, Lines) {
   struct Case {
     std::string line;
@@ -329,7 +360,9 @@ TEST(EvaluateRow, ResidualsAgainstTheMeasuredCdOnly) {
         EXPECT_EQ(bits(r.residual[e]), bits(expected));
       }
     }
-    if (r.has_cd_iso2003) EXPECT_EQ(r.cd_iso2003, cd_iso);
+    if (r.has_cd_iso2003) {
+      EXPECT_EQ(r.cd_iso2003, cd_iso);
+    }
     EXPECT_EQ(r.has_residual_iso2003, c.residual_iso);
     if (r.has_residual_iso2003) {
       EXPECT_EQ(r.residual_iso2003, (row.measured_double - cd_iso) * 100 / row.measured_double);
