@@ -8,8 +8,13 @@ namespace {
 // for the edge radius of small orifices.
 constexpr double kSmallPipe = 2.8;
 
-constexpr double kLn1e6 = 13.815510557964274;   // ln 10^6
-constexpr double kLn19000 = 9.852194258148577;  // ln 19000
+// 19000^0.8, 10^(6 * 0.7) and 10^(6 * 0.3), to the nearest double.
+constexpr double k19000Power0_8 = 2648.5177066967317;
+constexpr double k1e6Power0_7 = 15848.931924611135;
+constexpr double k1e6Power0_3 = 63.09573444801932;
+
+// x^0.1 for x > 0.
+double tenth_power(double x) { return std::exp(0.1 * std::log(x)); }
 
 }  // namespace
 
@@ -24,22 +29,28 @@ bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) 
   const double beta8 = beta4 * beta4;
   const double beta3_5 = beta2 * beta * std::sqrt(beta);
 
-  // The three powers of Re share the logarithms of beta and of beta / Re:
-  // two logarithms and three exponentials cost less than three powers, and
-  // their error stays within a few units in the last place.
-  const double ln_beta = std::log(beta);
-  const double ln_beta_per_re = std::log(beta / reynolds);
-  const double a = std::exp(0.8 * (kLn19000 + ln_beta_per_re));  // (19000 beta / Re)^0.8
-  const double slope =
-      0.000521 * std::exp(0.7 * (kLn1e6 + ln_beta_per_re)) +  // (10^6 beta / Re)^0.7
-      (0.0188 + 0.0063 * a) * beta3_5 *
-          std::exp(0.3 * (kLn1e6 + ln_beta_per_re - ln_beta));  // (10^6 / Re)^0.3
+  // Every fractional power of the equation is a whole power of a tenth power
+  // (or of e^-L1): four exponentials and three logarithms instead of seven
+  // powers, at an error of a few units in the last place.
+  const double re_tenth = 1 / tenth_power(reynolds);  // Re^-0.1
+  const double beta_tenth = tenth_power(beta);
+  const double ratio = beta_tenth * re_tenth;  // (beta / Re)^0.1
+  const double ratio2 = ratio * ratio;
+  const double ratio4 = ratio2 * ratio2;
+  const double a = k19000Power0_8 * (ratio4 * ratio4);  // (19000 beta / Re)^0.8
+  const double ratio_power0_7 = k1e6Power0_7 * (ratio4 * ratio2 * ratio);
+  const double re_power0_3 = k1e6Power0_3 * (re_tenth * re_tenth * re_tenth);  // (10^6 / Re)^0.3
+  const double beta_power1_3 = beta * (beta_tenth * beta_tenth * beta_tenth);
+  const double m2_power1_1 = m2 * tenth_power(m2);
+  const double e1 = std::exp(-l1);
+  const double e2 = e1 * e1;
+  const double e7 = e2 * e2 * e2 * e1;  // e^(-7 L1)
+  const double e10 = e7 * e2 * e1;      // e^(-10 L1)
 
   const double c_infinity = 0.5961 + 0.0261 * beta2 - 0.216 * beta8;
-  const double upstream = (0.043 + 0.080 * std::exp(-10 * l1) - 0.123 * std::exp(-7 * l1)) *
-                          (1 - 0.11 * a) * beta4 / (1 - beta4);
-  const double downstream =
-      -0.031 * (m2 - 0.8 * std::pow(m2, 1.1)) * std::exp(1.3 * ln_beta);  // beta^1.3
+  const double slope = 0.000521 * ratio_power0_7 + (0.0188 + 0.0063 * a) * beta3_5 * re_power0_3;
+  const double upstream = (0.043 + 0.080 * e10 - 0.123 * e7) * (1 - 0.11 * a) * beta4 / (1 - beta4);
+  const double downstream = -0.031 * (m2 - 0.8 * m2_power1_1) * beta_power1_3;
   double c = c_infinity + slope + upstream + downstream;
   if (diameter < kSmallPipe) c += 0.011 * (0.75 - beta) * (kSmallPipe - diameter);
   if (!std::isfinite(c)) return false;

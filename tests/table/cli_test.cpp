@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "models/iso2003.h"
 
 extern char** environ;
 
@@ -111,14 +114,25 @@ const std::string kHeader =
     "residual_api1990,residual_api1985,residual_asme1984,residual_iso2003,status_api1990,"
     "status_api1985_asme1984,limits_api1990,limits_api1985,limits_asme1984,limits_iso2003,"
     "uncertainty_iso2003\n";
-// The ISO 2003 Cds as compute_iso2003 gives them (checked against the peer
-// library in the models' tests) and the residual against 0.64.
-const std::string kStartUpRow =
-    "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0.5998912652408274,,,,,0,0,,,,,0.5\n";
+// The ISO 2003 Cd as compute_iso2003 gives it (checked against the peer
+// library in the models' tests), and its residual, as the rows write them.
+std::string shortest(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+double iso_cd(double beta, double diameter, double reynolds) {
+  double cd = 0;
+  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
+  return cd;
+}
+
+const std::string kStartUpRow = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                                shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kSmallDRow =
-    "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.6387579306402744,0.22839755,1.5148149,"
-    "3.0775928,0.1940733374571242,0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,"
-    "\n";
+    "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + shortest(iso_cd(0.6, 0.5, 1e4)) +
+    ",0.22839755,1.5148149,3.0775928," + shortest((0.64 - iso_cd(0.6, 0.5, 1e4)) * 100 / 0.64) +
+    ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n";
 
 TEST_F(TableCli, GoodRows) {
   const Result r = run({write("good.csv", "0.35,4.00001,200000\n0.6,0.5,10000,0.64\n")});
@@ -181,9 +195,8 @@ TEST_F(TableCli, InsideLimitsAndMillimetres) {
   const Result mm = run({"--inside-limits", "--units=mm", "-"}, rows);
   EXPECT_EQ(mm.status, 0);
   const std::string mm_header = "beta,diameter_mm" + kHeader.substr(13);
-  EXPECT_EQ(mm.out, mm_header +
-                        "0.35,101.6,2e+05,,0.5998782,0.5994906,0.599984,0.59989126386003,,,,,0,"
-                        "0,,,,,0.5\n"
+  EXPECT_EQ(mm.out, mm_header + "0.35,101.6,2e+05,,0.5998782,0.5994906,0.599984," +
+                        shortest(iso_cd(0.35, 4, 2e5)) + ",,,,,0,0,,,,,0.5\n" +
                         "0.6,12.7,10000,0.64,,,,,,,,,0,0,D<2in;d<0.45in,D<1.667in,"
                         "D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n");
   const Result separate = run({"--inside-limits", "--units", "mm"}, rows);
