@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -108,14 +109,36 @@ constexpr bool grouped_by_equation() {
 }
 static_assert(grouped_by_equation(), "the limits of an equation stand together");
 
+// Limit I of the table against the row; a constant of the table each, so
+// that the compiler lays out every comparison without a loop or a branch.
+template <std::size_t I>
+bool fails(const double (&value)[kQuantityCount], double beta2_diameter_mm) {
+  constexpr Limit kLimit = kLimits[I];
+  constexpr auto q = static_cast<std::size_t>(kLimit.quantity);
+  const double bound = kLimit.quantity == Quantity::kReynoldsPerBeta2DiameterMm
+                           ? kLimit.bound * beta2_diameter_mm
+                           : kLimit.bound;
+  if constexpr (kLimit.kind == kAtLeast) {
+    return !(value[q] >= bound);
+  } else {
+    return !(value[q] <= bound);
+  }
+}
+
+template <std::size_t... I>
+FailedLimits check_each(const double (&value)[kQuantityCount], double beta2_diameter_mm,
+                        std::index_sequence<I...>) {
+  FailedLimits failed = 0;
+  ((failed |= FailedLimits{fails<I>(value, beta2_diameter_mm)} << I), ...);
+  return failed;
+}
+
 }  // namespace
 
 FailedLimits check_limits(const LimitInputs& row) {
-  // Each quantity once, and the factor of its bound: the Reynolds limits that
-  // grow with beta^2 D compare Re with bound * beta^2 * D(mm).
+  // Each quantity once; the Reynolds limits that grow with beta^2 D compare
+  // Re with bound * beta^2 * D(mm).
   double value[kQuantityCount];
-  double scale[kQuantityCount];
-  for (double& s : scale) s = 1;
   value[static_cast<std::size_t>(Quantity::kBeta)] = row.beta;
   value[static_cast<std::size_t>(Quantity::kDiameterIn)] = row.diameter_in;
   value[static_cast<std::size_t>(Quantity::kDiameterMm)] = row.diameter_mm;
@@ -123,21 +146,8 @@ FailedLimits check_limits(const LimitInputs& row) {
   value[static_cast<std::size_t>(Quantity::kBoreMm)] = row.beta * row.diameter_mm;
   value[static_cast<std::size_t>(Quantity::kReynolds)] = row.reynolds;
   value[static_cast<std::size_t>(Quantity::kReynoldsPerBeta2DiameterMm)] = row.reynolds;
-  scale[static_cast<std::size_t>(Quantity::kReynoldsPerBeta2DiameterMm)] =
-      row.beta * row.beta * row.diameter_mm;
-
-  FailedLimits failed = 0;
-  for (std::size_t i = 0; i < kLimitCount; ++i) {
-    const Limit& limit = kLimits[i];
-    const auto q = static_cast<std::size_t>(limit.quantity);
-    const double bound = limit.bound * scale[q];
-    // Both comparisons, then a choice without a branch: a row fails about
-    // as often as not.
-    const bool below = !(value[q] >= bound);
-    const bool above = !(value[q] <= bound);
-    failed |= FailedLimits{limit.kind == kAtLeast ? below : above} << i;
-  }
-  return failed;
+  return check_each(value, row.beta * row.beta * row.diameter_mm,
+                    std::make_index_sequence<kLimitCount>{});
 }
 
 bool inside_limits(FailedLimits failed, int equation) {

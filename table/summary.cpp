@@ -1,10 +1,10 @@
 // The residual statistics of korvin-table --summary.
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "models/numeric.h"
-#include "table/shortest_double.h"
 #include "table/shortest_float.h"
 #include "table/table.h"
 
@@ -34,7 +34,7 @@ void put_statistic(std::string& out, long double v, bool single) {
   } else {
     const double d = static_cast<double>(v);
     if (!std::isfinite(d)) return;
-    end = put_shortest(buf, d);
+    end = std::to_chars(buf, buf + sizeof buf, d).ptr;
   }
   out.append(buf, static_cast<std::size_t>(end - buf));
 }

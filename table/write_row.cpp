@@ -6,11 +6,13 @@
 
 #include "table/limits.h"
 #include "table/row_text.h"
-#include "table/shortest_double.h"
 #include "table/shortest_float.h"
 #include "table/table.h"
 
 namespace {
+
+// The longest shortest text of a double: "-2.2250738585072014e-308".
+constexpr std::size_t kMaxShortestDoubleLength = 24;
 
 // A row of text is at most 10 singles, 3 doubles, 2 codes of 6 characters,
 // the failed limits of 4 equations and 19 separators.
@@ -28,7 +30,7 @@ char* put_field(char* p, bool present, float v) {
 // The shortest text that reads back to the same double, or nothing; then a
 // comma.
 char* put_field(char* p, bool present, double v) {
-  if (present) p = put_shortest(p, v);
+  if (present) p = std::to_chars(p, p + kMaxShortestDoubleLength, v).ptr;
   *p = ',';
   return p + 1;
 }
