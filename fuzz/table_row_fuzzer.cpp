@@ -1,12 +1,14 @@
 // Any text through korvin-table's row reader. Each line (cut at LF, CRLF or a
 // lone CR) is a data row, a header, a blank or comment line, or a rejected
 // line with a message: a data row holds finite singles, each the one the C
-// library's strtof reads from its field, and evaluates to finite Cds and
-// residuals wherever the equations give them; its output row reads back to
-// the same values. The fields of any line, written as CSV, split back into
-// the same fields, and as JSON Lines read back strictly to the same texts.
-// Whole texts fed in small chunks give exactly what they give in one, every
-// message is a printable line, and a text refused as a whole has no output.
+// library's strtof reads from its field (and the double strtod reads), and
+// evaluates to finite Cds and residuals wherever the equations give them,
+// residuals only with a measured Cd; its output row reads back to the same
+// values, and its limits fields hold only the limits' vocabulary. The fields
+// of any line, written as CSV, split back into the same fields, and as JSON
+// Lines read back strictly to the same texts. Whole texts fed in small chunks
+// give exactly what they give in one, every message is a printable line, and
+// a text refused as a whole has no output.
 
 #include <cctype>
 #include <cerrno>
@@ -98,6 +100,7 @@ bool strtof_of(std::string_view field, float& value) {
 }
 
 bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void check_printable_line(std::string_view text, const char* what) {
   for (const char c : text) {
@@ -112,6 +115,8 @@ void check_fields(std::string_view line, const TableRow& row) {
   const std::vector<std::string_view> fields = split(trim(line), ',');
   FUZZ_CHECK(fields.size() == 3 || fields.size() == 4, "a data row of %zu fields", fields.size());
   const float values[] = {row.beta, row.diameter, row.reynolds, row.measured};
+  const double nearest[] = {row.beta_double, row.diameter_double, row.reynolds_double,
+                            row.measured_double};
   for (std::size_t f = 0; f < fields.size(); ++f) {
     const std::string_view field = trim(fields[f]);
     if (f == 3 && is_missing(field)) {
@@ -123,12 +128,28 @@ void check_fields(std::string_view line, const TableRow& row) {
     FUZZ_CHECK(strtof_of(field, expected), "field %zu lies beyond single precision", f + 1);
     FUZZ_CHECK(same(values[f], expected), "field %zu read as %a, strtof gives %a", f + 1,
                static_cast<double>(values[f]), static_cast<double>(expected));
+    const std::string text(field);
+    const double wide = std::strtod(text.c_str(), nullptr);
+    FUZZ_CHECK(same(nearest[f], wide) || (wide == 0 && nearest[f] == 0) ||
+                   (std::fabs(wide) < 2.3e-308 && nearest[f] == 0),
+               "field %zu read as the double %a, strtod gives %a", f + 1, nearest[f], wide);
   }
   FUZZ_CHECK(row.has_measured == (fields.size() == 4 && !is_missing(trim(fields[3]))),
              "measured Cd flag");
 }
 
-// The output row: twelve fields, each real the shortest text of its single.
+bool is_limits_text(std::string_view s) {
+  for (const char c : s) {
+    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) ||
+                         c == '.' || c == '<' || c == '>' || c == ';' || c == '*' || c == '^' ||
+                         c == '_';
+    if (!allowed) return false;
+  }
+  return s.empty() || (s.front() != ';' && s.back() != ';');
+}
+
+// The output row: nineteen fields, each real the shortest text of its single
+// (its double for the ISO 2003 Cd and residual).
 void check_written(const TableRow& row, const RowResult& result) {
   std::string out;
   write_row(row, result, out);
@@ -136,7 +157,7 @@ void check_written(const TableRow& row, const RowResult& result) {
   check_printable_line(std::string_view(out).substr(0, out.size() - 1), "the output row");
   const std::vector<std::string_view> fields =
       split(std::string_view(out).substr(0, out.size() - 1), ',');
-  FUZZ_CHECK(fields.size() == 12, "%zu output fields", fields.size());
+  FUZZ_CHECK(fields.size() == 19, "%zu output fields", fields.size());
   const auto check_real = [&](std::size_t f, bool present, float value) {
     FUZZ_CHECK(fields[f].empty() == !present, "output field %zu", f + 1);
     if (!present) return;
@@ -149,20 +170,40 @@ void check_written(const TableRow& row, const RowResult& result) {
   check_real(1, true, row.diameter);
   check_real(2, true, row.reynolds);
   check_real(3, row.has_measured, row.measured);
-  for (int e = 0; e < kEquationCount; ++e) {
+  const auto check_double = [&](std::size_t f, bool present, double value) {
+    FUZZ_CHECK(fields[f].empty() == !present, "output field %zu", f + 1);
+    if (!present) return;
+    const std::string text(fields[f]);
+    FUZZ_CHECK(is_plain_decimal(fields[f]) && same(std::strtod(text.c_str(), nullptr), value),
+               "output field %zu \"%s\" is not %a", f + 1, text.c_str(), value);
+  };
+  for (int e = 0; e < kHistoricCount; ++e) {
     check_real(4 + e, result.has_cd[e], result.cd[e]);
-    check_real(7 + e, result.has_residual[e], result.residual[e]);
+    check_real(8 + e, result.has_residual[e], result.residual[e]);
   }
-  FUZZ_CHECK(std::atoi(std::string(fields[10]).c_str()) == result.status_api1990 &&
-                 std::atoi(std::string(fields[11]).c_str()) == result.status_api1985_asme1984,
+  check_double(7, result.has_cd_iso2003, result.cd_iso2003);
+  check_double(11, result.has_residual_iso2003, result.residual_iso2003);
+  FUZZ_CHECK(std::atoi(std::string(fields[12]).c_str()) == result.status_api1990 &&
+                 std::atoi(std::string(fields[13]).c_str()) == result.status_api1985_asme1984,
              "statuses");
+  for (std::size_t f = 14; f < 18; ++f) {
+    FUZZ_CHECK(is_limits_text(fields[f]), "limits field %zu \"%.*s\"", f + 1,
+               static_cast<int>(fields[f].size()), fields[f].data());
+  }
+  FUZZ_CHECK(fields[18].empty() == !result.has_uncertainty_iso2003 &&
+                 (fields[18].empty() || is_plain_decimal(fields[18])),
+             "uncertainty field");
 }
 
 void check_evaluated(const TableRow& row) {
   const RowResult result = evaluate_row(row);
-  const std::int16_t statuses[] = {result.status_api1990, result.status_api1985_asme1984,
-                                   result.status_api1985_asme1984};
-  for (int e = 0; e < kEquationCount; ++e) {
+  const std::int16_t statuses[kHistoricCount] = {
+      result.status_api1990, result.status_api1985_asme1984, result.status_api1985_asme1984};
+  FUZZ_CHECK(!result.has_cd_iso2003 || std::isfinite(result.cd_iso2003), "ISO Cd %a",
+             result.cd_iso2003);
+  FUZZ_CHECK(row.has_measured || !result.has_residual_iso2003, "an ISO residual without M");
+  for (int e = 0; e < kHistoricCount; ++e) {
+    FUZZ_CHECK(row.has_measured || !result.has_residual[e], "a residual %d without M", e);
     FUZZ_CHECK(result.has_cd[e] == (statuses[e] <= 100), "Cd %d against its status %d", e,
                statuses[e]);
     if (result.has_cd[e]) {

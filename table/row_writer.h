@@ -39,6 +39,11 @@ inline void set_single(Cell& c, bool present, float v) {
   c.digits = 0;
 }
 
+inline void set_double(Cell& c, bool present, double v) {
+  c.kind = present ? CellKind::kDouble : CellKind::kEmpty;
+  c.real = v;
+}
+
 inline void set_code(Cell& c, long long code) {
   c.kind = CellKind::kCode;
   c.code = code;
@@ -52,6 +57,12 @@ inline void set_text(Cell& c, std::string_view text) {
 inline Cell single_cell(bool present, float v) {
   Cell c;
   set_single(c, present, v);
+  return c;
+}
+
+inline Cell double_cell(bool present, double v) {
+  Cell c;
+  set_double(c, present, v);
   return c;
 }
 

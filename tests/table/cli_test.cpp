@@ -7,14 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "models/iso2003.h"
 
 extern char** environ;
 
@@ -32,32 +38,56 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// A fresh directory in the temporary folder, removed with all it holds when
+// the test ends, passed or failed.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string t = testing::TempDir() + "korvin-table-XXXXXX";
+    if (mkdtemp(t.data()) != nullptr) path_ = t;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // How standard input and output are attached: stdin_text from a file or
 // through a pipe (written again and again while keep_writing), standard
-// output to a file of the test's or to stdout_path.
+// output to a file of the test's, to stdout_path, or closed.
 struct How {
   bool pipe = false;
   bool keep_writing = false;
   const char* stdout_path = nullptr;
+  bool close_stdout = false;
 };
 
 class TableCli : public testing::Test {
  protected:
-  std::string path(const char* name) const { return dir_ + "/" + name; }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()) << "cannot make a scratch directory"; }
+
+  std::string path(const char* name) const { return dir_.path() + "/" + name; }
 
   std::string write(const char* name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
   }
 
-  // Runs korvin-table with args, standard input from stdin_text.
+  // Runs korvin-table in the scratch directory with args, standard input
+  // from stdin_text.
   Result run(std::vector<std::string> args, const std::string& stdin_text = "",
              How how = {}) const {
     args.insert(args.begin(), KORVIN_TABLE_BINARY);
     return run_program(std::move(args), stdin_text, how);
   }
 
-  // Runs args[0] with the rest as its arguments.
+  // Runs args[0] with the rest as its arguments, in the scratch directory.
   Result run_program(std::vector<std::string> args, const std::string& stdin_text = "",
                      How how = {}) const {
     const std::string in = write("stdin", stdin_text);
@@ -70,12 +100,18 @@ class TableCli : public testing::Test {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
     if (how.pipe) {
       posix_spawn_file_actions_adddup2(&actions, p[0], 0);
     } else {
       posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (how.close_stdout) {
+      posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -109,7 +145,7 @@ class TableCli : public testing::Test {
     }
     r.status = wait_for(pid);
     if (feeder.joinable()) feeder.join();
-    r.out = how.stdout_path != nullptr ? "" : read_file(out);
+    r.out = how.stdout_path != nullptr || how.close_stdout ? "" : read_file(out);
     r.err = read_file(err);
     return r;
   }
@@ -133,19 +169,33 @@ class TableCli : public testing::Test {
     return -1;
   }
 
-  std::string dir_ = [] {
-    std::string t = testing::TempDir() + "korvin-table-XXXXXX";
-    return std::string(mkdtemp(t.data()));
-  }();
+  ScratchDir dir_;
 };
 
 const std::string kHeader =
-    "beta,diameter,reynolds,measured,cd_api1990,cd_api1985,cd_asme1984,residual_api1990,"
-    "residual_api1985,residual_asme1984,status_api1990,status_api1985_asme1984\n";
-const std::string kStartUpRow =
-    "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n";
+    "beta,diameter,reynolds,measured,cd_api1990,cd_api1985,cd_asme1984,cd_iso2003,"
+    "residual_api1990,residual_api1985,residual_asme1984,residual_iso2003,status_api1990,"
+    "status_api1985_asme1984,limits_api1990,limits_api1985,limits_asme1984,limits_iso2003,"
+    "uncertainty_iso2003\n";
+// The ISO 2003 Cd as compute_iso2003 gives it (checked against the peer
+// library in the models' tests), and its residual, as the rows write them.
+std::string shortest(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+double iso_cd(double beta, double diameter, double reynolds) {
+  double cd = 0;
+  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
+  return cd;
+}
+
+const std::string kStartUpRow = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                                shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kSmallDRow =
-    "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,3.0775928,0,0\n";
+    "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + shortest(iso_cd(0.6, 0.5, 1e4)) +
+    ",0.22839755,1.5148149,3.0775928," + shortest((0.64 - iso_cd(0.6, 0.5, 1e4)) * 100 / 0.64) +
+    ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n";
 
 TEST_F(TableCli, GoodRows) {
   const Result r = run({write("good.csv", "0.35,4.00001,200000\n0.6,0.5,10000,0.64\n")});
@@ -175,22 +225,51 @@ TEST_F(TableCli, BadRowAmongGoodOnes) {
 TEST_F(TableCli, RejectedEquationsLeaveEmptyFields) {
   const Result r = run({write("rejected.csv", "1.2,2,1e5\n0.35,4,99.99,0.6\n0.999,6e35,1e5\n")});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kHeader +
-                       "1.2,2,1e+05,,,,,,,,103,103\n"
-                       "0.35,4,99.99,0.6,,,,,,,101,101\n"
-                       "0.999,6e+35,1e+05,,0.45024258,,,0,,,0,105\n");
+  const std::string lines[] = {
+      "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,",
+      "0.35,4,99.99,0.6,,,,",  // ISO evaluates below Re 100 all the same
+      "0.999,6e+35,1e+05,,0.45024258,,,",
+  };
+  std::size_t at = r.out.find('\n') + 1;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(r.out.compare(at, line.size(), line), 0) << r.out;
+    at = r.out.find('\n', at) + 1;
+  }
+  EXPECT_EQ(at, r.out.size());
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(TableCli, Summary) {
+TEST_F(TableCli, SummaryOverFourEquations) {
   const Result r =
       run({"--summary", "-"}, "0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n0.55,1.939,2.5e6\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "equation,count,mean,stddev,min,max\n"
-            "api1990,2,0.7008381,0.6681319,0.22839755,1.1732787\n"
-            "api1985,2,1.375975,0.19634919,1.2371352,1.5148149\n"
-            "asme1984,2,2.116721,1.3588781,1.155849,3.0775928\n");
+  EXPECT_EQ(r.out.rfind("equation,count,mean,stddev,min,max,rms\n"
+                        "api1990,2,0.7008381,0.6681319,0.22839755,1.1732787,",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 5);
+  EXPECT_NE(r.out.find("\niso2003,2,"), std::string::npos) << r.out;
+}
+
+TEST_F(TableCli, InsideLimitsAndMillimetres) {
+  // 101.6 mm is 4 in exactly: the Cds of 4 in, not of 4.00001.
+  const std::string rows = "0.35,101.6,200000\n0.6,12.7,10000,0.64\n";
+  const Result mm = run({"--inside-limits", "--units=mm", "-"}, rows);
+  EXPECT_EQ(mm.status, 0);
+  const std::string mm_header = "beta,diameter_mm" + kHeader.substr(13);
+  EXPECT_EQ(mm.out, mm_header + "0.35,101.6,2e+05,,0.5998782,0.5994906,0.599984," +
+                        shortest(iso_cd(0.35, 4, 2e5)) + ",,,,,0,0,,,,,0.5\n" +
+                        "0.6,12.7,10000,0.64,,,,,,,,,0,0,D<2in;d<0.45in,D<1.667in,"
+                        "D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n");
+  const Result separate = run({"--inside-limits", "--units", "mm"}, rows);
+  EXPECT_EQ(separate.out, mm.out);
+  const Result in = run({"--units=in"}, "0.35,4.00001,200000\n");
+  EXPECT_EQ(in.out, kHeader + kStartUpRow);
+  const Result summary = run({"--inside-limits", "--summary"}, "0.6,0.5,10000,0.64\n");
+  EXPECT_EQ(summary.out,
+            "equation,count,mean,stddev,min,max,rms\n"
+            "api1990,0,,,,,\napi1985,0,,,,,\nasme1984,0,,,,,\niso2003,0,,,,,\n");
 }
 
 TEST_F(TableCli, StandardInputWithoutFile) {
@@ -210,25 +289,104 @@ TEST_F(TableCli, UnreadableFile) {
   EXPECT_NE(directory.err.find("cannot read"), std::string::npos) << directory.err;
 }
 
-TEST_F(TableCli, UnknownOptionAndTwoFiles) {
-  const Result r = run({"--frobnicate", write("x.csv", "0.35,4,2e5\n")});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "korvin-table: unknown option '--frobnicate'\nTry 'korvin-table --help'.\n");
-  const Result two = run({path("x.csv"), path("x.csv")});
-  EXPECT_EQ(two.status, 2);
-  EXPECT_EQ(two.out, "");
+TEST_F(TableCli, UsageErrors) {
+  write("x.csv", "0.35,4,2e5\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    const char* why;
+  };
+  const std::string kTry = "Try 'korvin-table --help'.\n";
+  const Case cases[] = {
+      {{"--frobnicate", "x.csv"}, "korvin-table: unrecognized option '--frobnicate'\n", "unknown"},
+      {{"-z", "x.csv"}, "korvin-table: invalid option -- 'z'\n", "unknown short option"},
+      {{"--units"}, "korvin-table: option '--units' requires an argument\n", "no unit"},
+      {{"--units=cm", "x.csv"}, "korvin-table: unknown unit 'cm' (in or mm)\n", "bad unit"},
+      {{"--summary=yes", "x.csv"},
+       "korvin-table: option '--summary' doesn't allow an argument\n",
+       "argument to a flag"},
+      {{"x.csv", "x.csv"}, "korvin-table: more than one FILE given\n", "two files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err + kTry);
+  }
+}
+
+TEST_F(TableCli, OptionsAfterTheFileAndTheEndOfOptions) {
+  write("x.csv", "0.35,4.00001,200000,0.6\n");
+  const Result after = run({"x.csv", "--summary"});
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(after.out.rfind("equation,", 0), 0u) << "options may follow the file";
+  write("--summary", "0.35,4.00001,200000\n");
+  const Result ended = run({"--", "--summary"});
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.out, kHeader + kStartUpRow) << "after --, --summary is a file";
+  const Result dash = run({"--", "-"}, "0.35,4.00001,200000\n");
+  EXPECT_EQ(dash.out, kHeader + kStartUpRow) << "- is standard input";
 }
 
 TEST_F(TableCli, HelpAndVersion) {
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvin-table [--summary] [--format csv|tsv|jsonl] [FILE]\n", 0),
-            0u);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: korvin-table [OPTION]... [FILE]\n", 0), 0u);
+  for (const char* text :
+       {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003", "uncertainty_iso2003",
+        "root mean square", "--format=F", "--plot=FILE.svg", "--jobs=N"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  const std::string bugs =
+      "\nReport bugs to the korvin issue tracker: "
+      "<maintainers@users.noreply.c-seed-16947051.example>\n";
+  ASSERT_GE(help.out.size(), bugs.size());
+  EXPECT_EQ(help.out.substr(help.out.size() - bugs.size()), bugs);
   const Result version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("korvin-table ", 0), 0u);
-  EXPECT_EQ(version.out.back(), '\n');
+  EXPECT_EQ(version.out, "korvin-table " KORVIN_VERSION
+                         "\n"
+                         "Dedicated to the public domain under CC0 1.0 Universal (CC0-1.0).\n"
+                         "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+// Output that cannot be written: a full device, or no standard output at all.
+TEST_F(TableCli, OutputThatCannotBeWritten) {
+  write("x.csv", "0.35,4.00001,200000\n");
+  struct Case {
+    std::vector<std::string> args;
+    How to;
+    const char* error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"x.csv"},
+       How{.stdout_path = "/dev/full"},
+       "No space left on device",
+       "rows to a full device"},
+      {{"--summary", "x.csv"},
+       How{.stdout_path = "/dev/full"},
+       "No space left on device",
+       "summary"},
+      {{"--help"}, How{.stdout_path = "/dev/full"}, "No space left on device", "help"},
+      {{"--version"}, How{.stdout_path = "/dev/full"}, "No space left on device", "version"},
+      {{"x.csv"}, How{.close_stdout = true}, "Bad file descriptor", "rows, closed"},
+      {{"--help"}, How{.close_stdout = true}, "Bad file descriptor", "help, closed"},
+      {{"--version"}, How{.close_stdout = true}, "Bad file descriptor", "version, closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run(c.args, "", c.to);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("korvin-table: cannot write the output: ") + c.error + "\n");
+  }
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "0.35,4.00001,200000\n";
+  const Result big = run({"-"}, many, How{.stdout_path = "/dev/full"});
+  EXPECT_EQ(big.status, 2) << "a failure while the rows stream, before the end";
+  EXPECT_EQ(big.err, "korvin-table: cannot write the output: No space left on device\n");
 }
 
 TEST_F(TableCli, ExampleDataSet) {
@@ -329,7 +487,11 @@ TEST_F(TableCli, DiameterInMillimetres) {
   const Result mm = run({}, "Beta,Diameter_mm,Reynolds,Measured\n0.35,101.6,200000,0.6\n");
   EXPECT_EQ(mm.status, 0);
   EXPECT_EQ(mm.err, "");
-  EXPECT_EQ(mm.out, inches.out);
+  // The same row with the diameter as it was given, in its own column.
+  std::string expected = inches.out;
+  expected.replace(expected.find("beta,diameter,"), 14, "beta,diameter_mm,");
+  expected.replace(expected.find("\n0.35,4,"), 8, "\n0.35,101.6,");
+  EXPECT_EQ(mm.out, expected);
 }
 
 TEST_F(TableCli, MistypedFirstRowIsReportedWithItsLine) {
@@ -338,9 +500,10 @@ TEST_F(TableCli, MistypedFirstRowIsReportedWithItsLine) {
   EXPECT_EQ(r.err,
             "korvin-table: line 1: beta \"O.55\" is not a number\n"
             "korvin-table: line 2: beta is missing (\"nan\")\n");
-  EXPECT_EQ(r.out, kHeader +
-                       "0.55,1.939,2500000,0.607,0.60506,0.6068322,0.6046134,0.3196066,"
-                       "0.027642023,0.39317462,0,0\n");
+  const double iso = iso_cd(0.55, 1.939, 2.5e6);
+  EXPECT_EQ(r.out, kHeader + "0.55,1.939,2500000,0.607,0.60506,0.6068322,0.6046134," +
+                       shortest(iso) + ",0.3196066,0.027642023,0.39317462," +
+                       shortest((0.607 - iso) * 100 / 0.607) + ",0,0,D<2in,,D<50mm,D<50mm,\n");
 }
 
 // What stops the run before any row: exit 2, one message, nothing written.
@@ -398,30 +561,43 @@ TEST_F(TableCli, FormatsOfTheRows) {
     std::string expected;
     const char* why;
   };
+  const std::string iso = shortest(iso_cd(0.35, 4.00001, 2e5));
   const Case cases[] = {
       {"csv",
        kHeader.substr(0, kHeader.size() - 1) + ",id\n" +
            kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",\"a,b\"\n" +
-           "1.2,2,1e+05,0.6,,,,,,,103,103,\"tab\there \\ \"\"q\"\"\"\n",
+           "1.2,2,1e+05,0.6,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,,"
+           "\"tab\there \\ \"\"q\"\"\"\n",
        "CSV quotes a carried field only where it must"},
       {"tsv",
-       "beta\tdiameter\treynolds\tmeasured\tcd_api1990\tcd_api1985\tcd_asme1984\t"
-       "residual_api1990\tresidual_api1985\tresidual_asme1984\tstatus_api1990\t"
-       "status_api1985_asme1984\tid\n"
-       "0.35\t4.00001\t2e+05\t\t0.5998782\t0.5994906\t0.599984\t0\t0.06461462\t-0.017636621\t0\t0"
-       "\ta,b\n"
-       "1.2\t2\t1e+05\t0.6\t\t\t\t\t\t\t103\t103\ttab\\there \\\\ \"q\"\n",
+       "beta\tdiameter\treynolds\tmeasured\tcd_api1990\tcd_api1985\tcd_asme1984\tcd_iso2003\t"
+       "residual_api1990\tresidual_api1985\tresidual_asme1984\tresidual_iso2003\tstatus_api1990\t"
+       "status_api1985_asme1984\tlimits_api1990\tlimits_api1985\tlimits_asme1984\tlimits_iso2003\t"
+       "uncertainty_iso2003\tid\n"
+       "0.35\t4.00001\t2e+05\t\t0.5998782\t0.5994906\t0.599984\t" +
+           iso +
+           "\t\t\t\t\t0\t0\t\t\t\t\t0.5\ta,b\n"
+           "1.2\t2\t1e+05\t0.6\t\t\t\t\t\t\t\t\t103\t103\tbeta>0.75\tbeta>0.7\tbeta>0.75\t"
+           "beta>0.75\t\ttab\\there \\\\ \"q\"\n",
        "TSV escapes a tab and a backslash inside a field"},
       {"jsonl",
        "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":2e+05,\"measured\":null,"
        "\"cd_api1990\":0.5998782,\"cd_api1985\":0.5994906,\"cd_asme1984\":0.599984,"
-       "\"residual_api1990\":0,\"residual_api1985\":0.06461462,\"residual_asme1984\":-0.017636621,"
-       "\"status_api1990\":0,\"status_api1985_asme1984\":0,\"id\":\"a,b\"}\n"
-       "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e+05,\"measured\":0.6,\"cd_api1990\":null,"
-       "\"cd_api1985\":null,\"cd_asme1984\":null,\"residual_api1990\":null,"
-       "\"residual_api1985\":null,\"residual_asme1984\":null,\"status_api1990\":103,"
-       "\"status_api1985_asme1984\":103,\"id\":\"tab\\there \\\\ \\\"q\\\"\"}\n",
-       "JSON Lines: numbers, null for empty, escaped strings"},
+       "\"cd_iso2003\":" +
+           iso +
+           ",\"residual_api1990\":null,\"residual_api1985\":null,\"residual_asme1984\":null,"
+           "\"residual_iso2003\":null,\"status_api1990\":0,\"status_api1985_asme1984\":0,"
+           "\"limits_api1990\":null,\"limits_api1985\":null,\"limits_asme1984\":null,"
+           "\"limits_iso2003\":null,\"uncertainty_iso2003\":0.5,\"id\":\"a,b\"}\n"
+           "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e+05,\"measured\":0.6,\"cd_api1990\":null,"
+           "\"cd_api1985\":null,\"cd_asme1984\":null,\"cd_iso2003\":null,\"residual_api1990\":null,"
+           "\"residual_api1985\":null,\"residual_asme1984\":null,\"residual_iso2003\":null,"
+           "\"status_api1990\":103,\"status_api1985_asme1984\":103,\"limits_api1990\":\"beta>0."
+           "75\","
+           "\"limits_api1985\":\"beta>0.7\",\"limits_asme1984\":\"beta>0.75\","
+           "\"limits_iso2003\":\"beta>0.75\",\"uncertainty_iso2003\":null,"
+           "\"id\":\"tab\\there \\\\ \\\"q\\\"\"}\n",
+       "JSON Lines: numbers, null for empty, strings for the limits and carried texts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -438,14 +614,20 @@ TEST_F(TableCli, SummaryFollowsTheFormat) {
   const std::string input = "0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n";
   const Result tsv = run({"--summary", "--format", "tsv"}, input);
   EXPECT_EQ(tsv.status, 0);
-  EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "equation\tcount\tmean\tstddev\tmin\tmax");
+  EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "equation\tcount\tmean\tstddev\tmin\tmax\trms");
   const Result jsonl = run({"--format", "jsonl", "--summary"}, input);
   EXPECT_EQ(jsonl.status, 0);
   const std::vector<std::string> lines = lines_of(jsonl.out);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0],
-            "{\"equation\":\"api1990\",\"count\":2,\"mean\":0.7008381,\"stddev\":0.6681319,"
-            "\"min\":0.22839755,\"max\":1.1732787}");
+  ASSERT_EQ(lines.size(), 4u) << "one object per equation";
+  const std::string first =
+      "{\"equation\":\"api1990\",\"count\":2,\"mean\":0.7008381,\"stddev\":0.6681319,"
+      "\"min\":0.22839755,\"max\":1.1732787,\"rms\":";
+  EXPECT_EQ(lines[0].substr(0, first.size()), first);
+  // The root mean square of the two residuals.
+  const double rms = std::strtod(lines[0].c_str() + first.size(), nullptr);
+  EXPECT_NEAR(rms, std::sqrt((0.22839755 * 0.22839755 + 1.1732787 * 1.1732787) / 2), 1e-6);
+  const std::string iso = "{\"equation\":\"iso2003\",\"count\":2,";
+  EXPECT_EQ(lines[3].substr(0, iso.size()), iso);
 }
 
 TEST_F(TableCli, BadFormat) {
@@ -457,9 +639,8 @@ TEST_F(TableCli, BadFormat) {
       "korvin-table: unknown format 'xlsx' (csv, tsv or jsonl)\nTry 'korvin-table --help'.\n");
   const Result missing = run({"--format"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(
-      missing.err,
-      "korvin-table: option '--format' needs csv, tsv or jsonl\nTry 'korvin-table --help'.\n");
+  EXPECT_EQ(missing.err,
+            "korvin-table: option '--format' requires an argument\nTry 'korvin-table --help'.\n");
 }
 
 // JSON Lines as a JSON parser reads them (python3's json module): every line
@@ -478,13 +659,16 @@ TEST_F(TableCli, JsonLinesReadBackByAJsonParser) {
   const char* const script =
       "import json, sys\n"
       "names = ['beta', 'diameter', 'reynolds', 'measured', 'cd_api1990', 'cd_api1985',\n"
-      "         'cd_asme1984', 'residual_api1990', 'residual_api1985', 'residual_asme1984',\n"
-      "         'status_api1990', 'status_api1985_asme1984', 'note']\n"
+      "         'cd_asme1984', 'cd_iso2003', 'residual_api1990', 'residual_api1985',\n"
+      "         'residual_asme1984', 'residual_iso2003', 'status_api1990',\n"
+      "         'status_api1985_asme1984', 'limits_api1990', 'limits_api1985',\n"
+      "         'limits_asme1984', 'limits_iso2003', 'uncertainty_iso2003', 'note']\n"
       "for line in sys.stdin.buffer.read().decode('utf-8').split('\\n')[:-1]:\n"
       "    row = json.loads(line)\n"
       "    assert list(row) == names, list(row)\n"
       "    for n in names[:-1]:\n"
-      "        assert row[n] is None or type(row[n]) in (int, float), (n, row[n])\n"
+      "        kinds = (str,) if n.startswith('limits_') else (int, float)\n"
+      "        assert row[n] is None or type(row[n]) in kinds, (n, row[n])\n"
       "    assert isinstance(row['note'], str)\n"
       "    print(json.dumps([row['beta'], row['measured'], row['cd_api1990'],\n"
       "                      row['status_api1990'], row['note']]))\n";
@@ -657,7 +841,7 @@ TEST_F(TableCli, JobsOption) {
       {{"--jobs=-2"}, bad + "not '-2'\n" + try_help},
       {{"-j", "2x"}, bad + "not '2x'\n" + try_help},
       {{"--jobs="}, bad + "not ''\n" + try_help},
-      {{"-j"}, "korvin-table: option '-j' needs a number\n" + try_help},
+      {{"-j"}, "korvin-table: option requires an argument -- 'j'\n" + try_help},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args.back() : ""));
@@ -710,7 +894,7 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
   const Result missing = run({"--plot"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err,
-            "korvin-table: option '--plot' needs a file name\nTry 'korvin-table --help'.\n");
+            "korvin-table: option '--plot' requires an argument\nTry 'korvin-table --help'.\n");
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "models/iso2003.h"
 #include "table/table.h"
 
 namespace {
@@ -83,10 +85,24 @@ Outcome run(const std::string& input, int jobs, std::size_t block_size, bool sum
   return o;
 }
 
-const std::string kRowOf035 =
-    "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n";
-const std::string kRowOf06 =
-    "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,3.0775928,0,0\n";
+// The ISO 2003 columns as that equation gives them.
+std::string shortest(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+double iso_cd(double beta, double diameter, double reynolds) {
+  double cd = 0;
+  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
+  return cd;
+}
+
+const std::string kRowOf035 = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                              shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
+const std::string kRowOf06 = "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
+                             shortest(iso_cd(0.6, 0.5, 1e4)) + ",0.22839755,1.5148149,3.0775928," +
+                             shortest((0.64 - iso_cd(0.6, 0.5, 1e4)) * 100 / 0.64) +
+                             ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n";
 const std::string kFieldsMessage =
     "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 2\n";
 const std::string kHeaderFieldsMessage = "expected 4 fields, as the header names, found 2\n";
@@ -178,14 +194,18 @@ TEST(RunTable, SummaryIsTheSameForEveryNumberOfJobs) {
   }
   // Figures merged from blocks of one or two rows are those of the whole.
   const std::string three = "0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n0.55,1.939,2.5e6\n";
-  const std::string expected =
-      "equation,count,mean,stddev,min,max\n"
-      "api1990,2,0.7008381,0.6681319,0.22839755,1.1732787\n"
-      "api1985,2,1.375975,0.19634919,1.2371352,1.5148149\n"
-      "asme1984,2,2.116721,1.3588781,1.155849,3.0775928\n";
+  const std::string whole = run(three, 1, 1000, true).out;
+  const std::string figures[] = {
+      "equation,count,mean,stddev,min,max,rms\n",
+      "\napi1990,2,0.7008381,0.6681319,0.22839755,1.1732787,",
+      "\napi1985,2,1.375975,0.19634919,1.2371352,1.5148149,",
+      "\nasme1984,2,2.116721,1.3588781,1.155849,3.0775928,",
+      "\niso2003,2,",
+  };
+  for (const std::string& f : figures) EXPECT_NE(whole.find(f), std::string::npos) << f;
   for (std::size_t block_size : {1, 30, 50, 1000}) {
     SCOPED_TRACE(block_size);
-    EXPECT_EQ(run(three, 7, block_size, true).out, expected);
+    EXPECT_EQ(run(three, 7, block_size, true).out, whole);
   }
 }
 

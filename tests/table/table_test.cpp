@@ -7,16 +7,38 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
+#include "models/iso2003.h"
 #include "models/numeric.h"
+#include "tests/table/positional_row.h"
 
 namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The ISO 2003 Cd (checked against the peer library in the models' tests) and
+// its residual as the rows write them, to compose expected rows.
+std::string shortest(double v) {
+  char buf[32];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+std::string iso_cd(double beta, double diameter, double reynolds) {
+  double cd = 0;
+  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
+  return shortest(cd);
+}
+
+std::string iso_residual(double beta, double diameter, double reynolds, double measured) {
+  double cd = 0;
+  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
+  return shortest((measured - cd) * 100 / measured);
+}
 
 TEST(ReadNumber, ReadsPlainDecimalsToTheNearestSingle) {
   struct Case {
@@ -134,6 +156,37 @@ TEST(ReadNumber, PlainDecimalsAsFromChars) {
     float v = 7.0f;
     ASSERT_EQ(read_number(text, v), NumberRead::kOk);
     ASSERT_EQ(bits(v), bits(expected));
+  }
+}
+
+// The ISO equation and the limits read the same texts to the nearest double.
+TEST(ReadNumber, AlsoToTheNearestDouble) {
+  struct Case {
+    const char* text;
+    float single;
+    double nearest;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.1", 0.1f, 0.1, "nearest double, not the single widened"},
+      {"0.7", 0.7f, 0.7, "a bound of the limits reads as the bound"},
+      {"-2.5e-3", -2.5e-3f, -2.5e-3, "sign and exponent"},
+      {"16777217", 16777216.0f, 16777217.0, "exact as a double, not as a single"},
+      {"123456789e-10", 123456789e-10f, 123456789e-10, "beyond the short road for singles"},
+      {"0.10000000000000000000000000001", 0.1f, 0.1, "more than 19 digits"},
+      {"1e-50", 0.0f, 1e-50, "zero as a single, not as a double"},
+      {"-1e-400", -0.0f, 0.0, "zero as both"},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0f,
+       123456789012345678901234567890.0, "thirty digits"},
+      {"+4.00001", 4.00001f, 4.00001, "plus sign"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float v = 7.0f;
+    double d = 7.0;
+    ASSERT_EQ(read_number(c.text, v, d), NumberRead::kOk) << c.text;
+    EXPECT_EQ(bits(v), bits(c.single)) << c.text;
+    EXPECT_EQ(d, c.nearest) << c.text;
   }
 }
 
@@ -264,49 +317,86 @@ TEST(WriteRow, ShortestTextAndEmptyFields) {
   r.status_api1985_asme1984 = STATUS_BETA_RANGE;
   std::string out = "kept,";
   write_row({0.35f, 4.00001f, 2e5f, 0, false}, r, out);
-  EXPECT_EQ(out, "kept,0.35,4.00001,2e+05,,0.6,,,-0,,,0,103\n");
+  EXPECT_EQ(out, "kept,0.35,4.00001,2e+05,,0.6,,,,-0,,,,0,103,,,,,\n");
 
   r.cd[kApi1985] = 1.17549435e-38f;
   r.cd[kAsme1984] = 3.4028235e38f;
   r.has_cd[kApi1985] = r.has_cd[kAsme1984] = true;
   r.residual[kApi1985] = 123456.79f;
   r.has_residual[kApi1985] = true;
+  r.cd_iso2003 = 0.1 + 0.2;
+  r.has_cd_iso2003 = true;
+  r.residual_iso2003 = -1e-300;
+  r.has_residual_iso2003 = true;
+  r.uncertainty_iso2003 = 0.7 - 0.15;
+  r.has_uncertainty_iso2003 = true;
   out.clear();
   write_row({0.001f, 0.1f, 100.0f, 1e-30f, true}, r, out);
-  EXPECT_EQ(out, "0.001,0.1,100,1e-30,0.6,1.1754944e-38,3.4028235e+38,-0,123456.79,,0,103\n");
+  EXPECT_EQ(out,
+            "0.001,0.1,100,1e-30,0.6,1.1754944e-38,3.4028235e+38,0.30000000000000004,-0,"
+            "123456.79,,-1e-300,0,103,,,,,0.55\n");
 }
 
-// The residuals as the command cycle forms them, and empty where they cannot be.
-TEST(EvaluateRow, ResidualsAgainstTheRightReference) {
-  struct Case {
+// Each limits column lists the conditions its equation fails, in the order of
+// the limits table; the uncertainty is written to four decimals.
+TEST(WriteRow, LimitsAndUncertainty) {
+  const auto row_text = [](const char* line, bool mm = false) {
     TableRow row;
-    bool cd1990, cd1985, residuals;
+    std::string error;
+    EXPECT_EQ(read_positional_row(line, row, error, mm), LineKind::kData) << error;
+    std::string out;
+    write_row(row, evaluate_row(row), out);
+    return out.substr(out.find(",0,0,") + 5);
+  };
+  EXPECT_EQ(row_text("0.5,6,1e6"), ",,,,0.5\n");
+  EXPECT_EQ(row_text("0.05,1,100"),
+            "beta<0.1;D<2in;d<0.45in;Re<4000,beta<0.15;D<1.667in,beta<0.2;D<50mm;d<12.5mm,"
+            "beta<0.1;D<50mm;d<12.5mm;Re<5000,\n");
+  // 1.667 * 0.7 - 0.5, plus 0.9 (0.75 - 0.7) (2.8 - 2) for D, plus 0.5 for Re
+  EXPECT_EQ(row_text("0.7,2,9000"), ",,Re<1260*beta^2*D_mm,,1.2029\n");
+  EXPECT_EQ(row_text("0.74,1000,1e6", true), ",beta>0.7;D>29.25in,D>760mm,,0.7336\n");
+}
+
+// The Cds as the equation routines give them, and the residuals against the
+// measured Cd only, empty where they cannot be formed.
+TEST(EvaluateRow, ResidualsAgainstTheMeasuredCdOnly) {
+  struct Case {
+    const char* line;
+    bool cd1990, cd1985, cd_iso, residuals, residual_iso;
     const char* why;
   };
   const Case cases[] = {
-      {{0.35f, 4.00001f, 2e5f, 0, false}, true, true, true, "M is the API 1990 Cd"},
-      {{0.35f, 4.00001f, 2e5f, 0.607f, true}, true, true, true, "measured M"},
-      {{0.35f, 4.00001f, 2e5f, 0.0f, true}, true, true, false, "M zero"},
-      {{0.35f, 4.00001f, 2e5f, 1e-38f, true}, true, true, false, "residuals beyond single"},
-      {{1.2f, 2.0f, 1e5f, 0.6f, true}, false, false, false, "both equations rejected"},
-      {{0.999f, 6e35f, 1e5f, 0, false}, true, false, true, "only the 1985 routine refuses"},
+      {"0.35,4.00001,2e5", true, true, true, false, false, "no measured Cd: no residuals at all"},
+      {"0.35,4.00001,2e5,0.607", true, true, true, true, true, "measured M"},
+      {"0.35,4.00001,2e5,0", true, true, true, false, false, "M zero"},
+      {"0.35,4.00001,2e5,1e-38", true, true, true, false, true,
+       "residuals beyond single, not beyond double"},
+      {"1.2,2,1e5,0.6", false, false, false, false, false, "every equation refuses beta 1.2"},
+      {"0.999,6e35,1e5,0.6", true, false, true, true, true, "only the 1985 routine refuses"},
+      {"0.35,4,99.99,0.6", false, false, true, true, true, "R below 100: only ISO evaluates"},
+      {"0.35,0,2e5,0.6", false, false, false, false, false, "D zero"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const RowResult r = evaluate_row(c.row);
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_positional_row(c.line, row, error), LineKind::kData) << error;
+    const RowResult r = evaluate_row(row);
     float cd1990, cd1985, cd1984;
     std::int16_t status1990, status1985;
-    compute_api1990(1, c.row.reynolds, c.row.beta, c.row.diameter, cd1990, status1990);
-    compute_api1985_asme1984(1, c.row.reynolds, c.row.beta, c.row.diameter, cd1985, cd1984,
-                             status1985);
+    compute_api1990(1, row.reynolds, row.beta, row.diameter, cd1990, status1990);
+    compute_api1985_asme1984(1, row.reynolds, row.beta, row.diameter, cd1985, cd1984, status1985);
+    double cd_iso = 0;
+    EXPECT_EQ(compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, cd_iso),
+              c.cd_iso);
     EXPECT_EQ(r.status_api1990, status1990);
     EXPECT_EQ(r.status_api1985_asme1984, status1985);
     EXPECT_EQ(r.has_cd[kApi1990], c.cd1990);
     EXPECT_EQ(r.has_cd[kApi1985], c.cd1985);
     EXPECT_EQ(r.has_cd[kAsme1984], c.cd1985);
+    EXPECT_EQ(r.has_cd_iso2003, c.cd_iso);
     const float cds[] = {cd1990, cd1985, cd1984};
-    const float m = c.row.has_measured ? c.row.measured : cd1990;
-    for (int e = 0; e < kEquationCount; ++e) {
+    for (int e = 0; e < kHistoricCount; ++e) {
       SCOPED_TRACE(e);
       if (r.has_cd[e]) {
         EXPECT_EQ(bits(r.cd[e]), bits(cds[e]));
@@ -314,23 +404,64 @@ TEST(EvaluateRow, ResidualsAgainstTheRightReference) {
       EXPECT_EQ(r.has_residual[e], c.residuals && r.has_cd[e]);
       float expected = 0;
       if (r.has_residual[e]) {
-        ASSERT_TRUE(compute_residual(m, cds[e], expected));
+        ASSERT_TRUE(compute_residual(row.measured, cds[e], expected));
         EXPECT_EQ(bits(r.residual[e]), bits(expected));
       }
     }
-    if (!c.row.has_measured && r.has_residual[kApi1990]) {
-      EXPECT_EQ(r.residual[kApi1990], 0.0f);
+    if (r.has_cd_iso2003) {
+      EXPECT_EQ(r.cd_iso2003, cd_iso);
+    }
+    EXPECT_EQ(r.has_residual_iso2003, c.residual_iso);
+    if (r.has_residual_iso2003) {
+      EXPECT_EQ(r.residual_iso2003, (row.measured_double - cd_iso) * 100 / row.measured_double);
     }
   }
 }
 
-RowResult with_residuals(float a, float b, float c, bool has_c = true) {
+// The uncertainty is given exactly for the rows inside the ISO limits.
+TEST(EvaluateRow, UncertaintyOnlyInsideTheIsoLimits) {
+  struct Case {
+    const char* line;
+    bool mm;
+    bool expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.5,6,1e6", false, true, "inside"},
+      {"0.1,125,5000", true, true, "on the lower bounds of beta, d and Re"},
+      {"0.25,50,5000", true, true, "on the lower bounds of D and d"},
+      {"0.75,1000,1e8", true, true, "on the upper bounds"},
+      {"0.0999,6,1e6", false, false, "beta below"},
+      {"0.5,6,4999", false, false, "Re below 5000"},
+      {"0.5,1.9,1e6", false, false, "D below 50 mm"},
+      {"1.2,6,1e6", false, false, "no Cd either"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_positional_row(c.line, row, error, c.mm), LineKind::kData) << error;
+    const RowResult r = evaluate_row(row);
+    EXPECT_EQ(r.has_uncertainty_iso2003, c.expected);
+    double u = 0;
+    if (c.expected) {
+      ASSERT_TRUE(
+          uncertainty_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, u));
+      EXPECT_EQ(r.uncertainty_iso2003, u);
+    }
+  }
+}
+
+RowResult with_residuals(float a, float b, float c, bool has_c = true, double iso = 0,
+                         bool has_iso = false) {
   RowResult r;
   r.residual[kApi1990] = a;
   r.residual[kApi1985] = b;
   r.residual[kAsme1984] = c;
   r.has_residual[kApi1990] = r.has_residual[kApi1985] = true;
   r.has_residual[kAsme1984] = has_c;
+  r.residual_iso2003 = iso;
+  r.has_residual_iso2003 = has_iso;
   return r;
 }
 
@@ -338,18 +469,21 @@ TEST(Summary, StatisticsOverRowsWithAMeasuredCd) {
   const TableRow measured{0.5f, 2.0f, 1e4f, 0.6f, true};
   const TableRow unmeasured{0.5f, 2.0f, 1e4f, 0.0f, false};
   Summary s;
-  add_to_summary(s, measured, with_residuals(1, -2, 5));
-  add_to_summary(s, measured, with_residuals(2, -2, 0, false));
-  add_to_summary(s, unmeasured, with_residuals(100, 100, 100));
+  add_to_summary(s, measured, with_residuals(1, -2, 5, true, 0.5, true));
+  add_to_summary(s, measured, with_residuals(2, -2, 0, false, 0.25, true));
+  add_to_summary(s, unmeasured, with_residuals(100, 100, 100, true, 100, true));
   add_to_summary(s, measured, with_residuals(3, -2, 0, false));
-  add_to_summary(s, measured, with_residuals(4, -2, 0, false));
+  add_to_summary(s, measured, with_residuals(4, -2, 0, false, -1.25, true));
   std::string out;
   write_summary(s, OutputFormat::kCsv, out);
+  // api1990: rms sqrt(30 / 4); iso2003: mean -1/6, stddev sqrt(129) / 12,
+  // rms sqrt(0.625), rounded to double by Python's decimal module.
   EXPECT_EQ(out,
-            "equation,count,mean,stddev,min,max\n"
-            "api1990,4,2.5,1.2909944,1,4\n"
-            "api1985,4,-2,0,-2,-2\n"
-            "asme1984,1,5,,5,5\n");
+            "equation,count,mean,stddev,min,max,rms\n"
+            "api1990,4,2.5,1.2909944,1,4,2.738613\n"
+            "api1985,4,-2,0,-2,-2,2\n"
+            "asme1984,1,5,,5,5,5\n"
+            "iso2003,3,-0.16666666666666666,0.9464847243000456,-1.25,0.5,0.7905694150420949\n");
 }
 
 TEST(Summary, EmptyAndExtreme) {
@@ -357,18 +491,20 @@ TEST(Summary, EmptyAndExtreme) {
   std::string out;
   write_summary(s, OutputFormat::kCsv, out);
   EXPECT_EQ(out,
-            "equation,count,mean,stddev,min,max\n"
-            "api1990,0,,,,\napi1985,0,,,,\nasme1984,0,,,,\n");
+            "equation,count,mean,stddev,min,max,rms\n"
+            "api1990,0,,,,,\napi1985,0,,,,,\nasme1984,0,,,,,\niso2003,0,,,,,\n");
   const TableRow measured{0.5f, 2.0f, 1e4f, 0.6f, true};
-  add_to_summary(s, measured, with_residuals(FLT_MAX, FLT_MAX, 1));
-  add_to_summary(s, measured, with_residuals(-FLT_MAX, FLT_MAX, 1));
+  add_to_summary(s, measured, with_residuals(FLT_MAX, FLT_MAX, 1, true, DBL_MAX, true));
+  add_to_summary(s, measured, with_residuals(-FLT_MAX, FLT_MAX, 1, true, DBL_MAX, true));
   out.clear();
   write_summary(s, OutputFormat::kCsv, out);
   EXPECT_EQ(out,
-            "equation,count,mean,stddev,min,max\n"
-            "api1990,2,0,,-3.4028235e+38,3.4028235e+38\n"
-            "api1985,2,3.4028235e+38,0,3.4028235e+38,3.4028235e+38\n"
-            "asme1984,2,1,0,1,1\n");
+            "equation,count,mean,stddev,min,max,rms\n"
+            "api1990,2,0,,-3.4028235e+38,3.4028235e+38,3.4028235e+38\n"
+            "api1985,2,3.4028235e+38,0,3.4028235e+38,3.4028235e+38,3.4028235e+38\n"
+            "asme1984,2,1,0,1,1,1\n"
+            "iso2003,2,1.7976931348623157e+308,0,1.7976931348623157e+308,"
+            "1.7976931348623157e+308,1.7976931348623157e+308\n");
 }
 
 struct Output {
@@ -400,11 +536,12 @@ TEST(Stream, AnyChunkingGivesTheSameOutput) {
       "1.2,2,1e5";
   const Output whole = run_in_chunks(input, input.size());
   EXPECT_EQ(whole.out,
-            std::string(kTableHeader) +
-                "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n"
-                "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,"
-                "3.0775928,0,0\n"
-                "1.2,2,1e+05,,,,,,,,103,103\n");
+            std::string(kTableHeader) + "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                iso_cd(0.35, 4.00001, 2e5) + ",,,,,0,0,,,,,0.5\n" +
+                "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + iso_cd(0.6, 0.5, 1e4) +
+                ",0.22839755,1.5148149,3.0775928," + iso_residual(0.6, 0.5, 1e4, 0.64) +
+                ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n"
+                "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
   EXPECT_EQ(whole.err, "korvin-table: line 5: beta \"0.5x\" is not a number\n");
   EXPECT_TRUE(whole.rejected);
   for (std::size_t chunk = 1; chunk < 40; ++chunk) {
@@ -429,10 +566,14 @@ TEST(Stream, LineEndsAcrossChunks) {
       "\r"
       "bad3";
   ASSERT_GT(input.size(), 4200u);
-  const std::string rows =
-      std::string(kTableHeader) +
-      "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984,0,0.06461462,-0.017636621,0,0\n"
-      "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034,0.22839755,1.5148149,3.0775928,0,0\n";
+  const std::string rows = std::string(kTableHeader) +
+                           "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                           iso_cd(0.35, 4.00001, 2e5) +
+                           ",,,,,0,0,,,,,0.5\n"
+                           "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
+                           iso_cd(0.6, 0.5, 1e4) + ",0.22839755,1.5148149,3.0775928," +
+                           iso_residual(0.6, 0.5, 1e4, 0.64) +
+                           ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n";
   const std::string messages =
       "korvin-table: line 603: expected 4 fields, as the header names, found 1\n"
       "korvin-table: line 605: expected 4 fields, as the header names, found 1\n"
@@ -523,11 +664,20 @@ TEST(Stream, OverlongLineIsRejectedWithoutHoldingIt) {
 TEST(Stream, SummaryReplacesTheRows) {
   const Output o =
       run_in_chunks("0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n0.55,1.939,2.5e6\n", 7, true);
-  EXPECT_EQ(o.out,
-            "equation,count,mean,stddev,min,max\n"
-            "api1990,2,0.7008381,0.6681319,0.22839755,1.1732787\n"
-            "api1985,2,1.375975,0.19634919,1.2371352,1.5148149\n"
-            "asme1984,2,2.116721,1.3588781,1.155849,3.0775928\n");
+  // The row without a measured Cd counts for no equation.
+  const char* const starts[] = {
+      "equation,count,mean,stddev,min,max,rms\n",
+      "api1990,2,0.7008381,0.6681319,0.22839755,1.1732787,",
+      "api1985,2,1.375975,0.19634919,1.2371352,1.5148149,",
+      "asme1984,2,2.116721,1.3588781,1.155849,3.0775928,",
+      "iso2003,2,",
+  };
+  std::size_t at = 0;
+  for (const char* start : starts) {
+    EXPECT_EQ(o.out.compare(at, std::strlen(start), start), 0) << o.out;
+    at = o.out.find('\n', at) + 1;
+  }
+  EXPECT_EQ(at, o.out.size());
   EXPECT_EQ(o.err, "");
   EXPECT_FALSE(o.rejected);
 }

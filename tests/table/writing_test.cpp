@@ -126,9 +126,11 @@ TEST(OutputNames, ComputedThenCarried) {
   layout.carried = {0, 5};
   layout.carried_names = {"id", "date"};
   const std::vector<std::string> names = output_names(layout);
-  ASSERT_EQ(names.size(), 14u);
-  EXPECT_EQ(names[12], "id");
-  EXPECT_EQ(names[13], "date");
+  ASSERT_EQ(names.size(), 21u);
+  EXPECT_EQ(names[19], "id");
+  EXPECT_EQ(names[20], "date");
+  layout.diameter_mm = true;
+  EXPECT_EQ(output_names(layout)[1], "diameter_mm") << "the diameter keeps its unit";
 }
 
 // A row that leaves out trailing fields under a header: its carried cells
@@ -145,11 +147,11 @@ TEST(RowCells, CarriedFieldsOfAShortRow) {
   EXPECT_FALSE(row.has_measured);
   std::vector<Cell> cells;
   row_cells(layout, row, evaluate_row(row), fields, cells);
-  ASSERT_EQ(cells.size(), 14u);
-  EXPECT_EQ(cells[12].kind, CellKind::kText);
-  EXPECT_EQ(cells[12].text, "P1");
-  EXPECT_EQ(cells[13].kind, CellKind::kText);
-  EXPECT_EQ(cells[13].text, "");
+  ASSERT_EQ(cells.size(), 21u);
+  EXPECT_EQ(cells[19].kind, CellKind::kText);
+  EXPECT_EQ(cells[19].text, "P1");
+  EXPECT_EQ(cells[20].kind, CellKind::kText);
+  EXPECT_EQ(cells[20].text, "");
   EXPECT_EQ(read_row("P1,0.35,4", layout, row, fields, error), LineKind::kBad);
   EXPECT_EQ(error, "expected 6 fields, as the header names, found 3");
   EXPECT_EQ(read_row("P1,0.35,4,2e5,0.6,x,y", layout, row, fields, error), LineKind::kBad);

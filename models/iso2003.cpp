@@ -1,0 +1,76 @@
+#include "models/iso2003.h"
+
+#include <cmath>
+
+namespace {
+
+// Below this pipe diameter (inches) both C and its uncertainty take a term
+// for the edge radius of small orifices.
+constexpr double kSmallPipe = 2.8;
+
+// 19000^0.8, 10^(6 * 0.7) and 10^(6 * 0.3), to the nearest double.
+constexpr double k19000Power0_8 = 2648.5177066967317;
+constexpr double k1e6Power0_7 = 15848.931924611135;
+constexpr double k1e6Power0_3 = 63.09573444801932;
+
+// x^0.1 for x > 0.
+double tenth_power(double x) { return std::exp(0.1 * std::log(x)); }
+
+}  // namespace
+
+bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) {
+  if (!(beta > 0 && beta < 1 && diameter > 0 && reynolds > 0)) return false;
+  // Flange taps: both tappings one inch from the plate.
+  const double l1 = 1 / diameter;
+  const double l2 = l1;
+  const double m2 = 2 * l2 / (1 - beta);
+  const double beta2 = beta * beta;
+  const double beta4 = beta2 * beta2;
+  const double beta8 = beta4 * beta4;
+  const double beta3_5 = beta2 * beta * std::sqrt(beta);
+
+  // Every fractional power of the equation is a whole power of a tenth power
+  // (or of e^-L1): four exponentials and three logarithms instead of seven
+  // powers, at an error of a few units in the last place.
+  const double re_tenth = 1 / tenth_power(reynolds);  // Re^-0.1
+  const double beta_tenth = tenth_power(beta);
+  const double ratio = beta_tenth * re_tenth;  // (beta / Re)^0.1
+  const double ratio2 = ratio * ratio;
+  const double ratio4 = ratio2 * ratio2;
+  const double a = k19000Power0_8 * (ratio4 * ratio4);  // (19000 beta / Re)^0.8
+  const double ratio_power0_7 = k1e6Power0_7 * (ratio4 * ratio2 * ratio);
+  const double re_power0_3 = k1e6Power0_3 * (re_tenth * re_tenth * re_tenth);  // (10^6 / Re)^0.3
+  const double beta_power1_3 = beta * (beta_tenth * beta_tenth * beta_tenth);
+  const double m2_power1_1 = m2 * tenth_power(m2);
+  const double e1 = std::exp(-l1);
+  const double e2 = e1 * e1;
+  const double e7 = e2 * e2 * e2 * e1;  // e^(-7 L1)
+  const double e10 = e7 * e2 * e1;      // e^(-10 L1)
+
+  const double c_infinity = 0.5961 + 0.0261 * beta2 - 0.216 * beta8;
+  const double slope = 0.000521 * ratio_power0_7 + (0.0188 + 0.0063 * a) * beta3_5 * re_power0_3;
+  const double upstream = (0.043 + 0.080 * e10 - 0.123 * e7) * (1 - 0.11 * a) * beta4 / (1 - beta4);
+  const double downstream = -0.031 * (m2 - 0.8 * m2_power1_1) * beta_power1_3;
+  double c = c_infinity + slope + upstream + downstream;
+  if (diameter < kSmallPipe) c += 0.011 * (0.75 - beta) * (kSmallPipe - diameter);
+  if (!std::isfinite(c)) return false;
+  cd = c;
+  return true;
+}
+
+bool uncertainty_iso2003(double reynolds, double beta, double diameter, double& percent) {
+  double u;
+  if (beta >= 0.1 && beta < 0.2) {
+    u = 0.7 - beta;
+  } else if (beta >= 0.2 && beta <= 0.6) {
+    u = 0.5;
+  } else if (beta > 0.6 && beta <= 0.75) {
+    u = 1.667 * beta - 0.5;
+  } else {
+    return false;
+  }
+  if (diameter < kSmallPipe) u += 0.9 * (0.75 - beta) * (kSmallPipe - diameter);
+  if (beta > 0.5 && reynolds < 10000) u += 0.5;
+  percent = u;
+  return true;
+}

@@ -1,0 +1,94 @@
+#include "models/iso2003.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct PeerCase {
+  double beta, diameter, reynolds, c;
+};
+
+// C from python3-fluids (C_Reader_Harris_Gallagher, flange taps), written by
+// make_iso2003_reference.py over the equation's published range.
+constexpr PeerCase kPeerCases[] = {
+#include "tests/models/iso2003_cases.inc"
+};
+
+TEST(Iso2003, AgreesWithThePeerLibrary) {
+  for (const PeerCase& p : kPeerCases) {
+    SCOPED_TRACE(testing::Message()
+                 << "beta " << p.beta << ", D " << p.diameter << ", Re " << p.reynolds);
+    double cd = 0;
+    ASSERT_TRUE(compute_iso2003(p.reynolds, p.beta, p.diameter, cd));
+    EXPECT_NEAR(cd, p.c, 1e-12);
+  }
+}
+
+TEST(Iso2003, RefusesWhatItCannotEvaluate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double reynolds, beta, diameter;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1e5, 0.0, 4.0, "beta 0"},
+      {1e5, 1.0, 4.0, "beta 1"},
+      {1e5, -0.5, 4.0, "negative beta"},
+      {1e5, 0.5, 0.0, "D 0"},
+      {1e5, 0.5, -4.0, "negative D"},
+      {0.0, 0.5, 4.0, "Re 0"},
+      {-1e5, 0.5, 4.0, "negative Re"},
+      {nan, 0.5, 4.0, "NaN Re"},
+      {1e5, nan, 4.0, "NaN beta"},
+      {1e5, 0.5, nan, "NaN D"},
+      {5e-324, 0.5, 4.0, "Re so small that C is not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    double cd = 7;
+    EXPECT_FALSE(compute_iso2003(c.reynolds, c.beta, c.diameter, cd));
+    EXPECT_EQ(cd, 7);
+  }
+  double cd = 0;
+  EXPECT_TRUE(compute_iso2003(1.0, 0.999, 0.01, cd)) << "far outside its range, yet evaluated";
+  EXPECT_TRUE(std::isfinite(cd));
+}
+
+TEST(Iso2003, UncertaintyBandsAndAdditions) {
+  struct Case {
+    double reynolds, beta, diameter, expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1e5, 0.1, 4.0, 0.6, "lowest beta: 0.7 - beta"},
+      {1e5, 0.15, 4.0, 0.55, "0.7 - beta"},
+      {1e5, 0.2, 4.0, 0.5, "0.5 from beta 0.2"},
+      {1e5, 0.6, 4.0, 0.5, "0.5 up to beta 0.6"},
+      {1e5, 0.65, 4.0, 1.667 * 0.65 - 0.5, "1.667 beta - 0.5 above 0.6"},
+      {1e5, 0.75, 4.0, 1.667 * 0.75 - 0.5, "highest beta"},
+      {1e5, 0.3, 2.0, 0.5 + 0.9 * 0.45 * 0.8, "D below 2.8 in"},
+      {1e5, 0.3, 2.8, 0.5, "no addition at D 2.8 in"},
+      {9999, 0.6, 4.0, 1.0, "beta above 0.5 and Re below 10000"},
+      {10000, 0.6, 4.0, 0.5, "no addition at Re 10000"},
+      {9999, 0.5, 4.0, 0.5, "no addition at beta 0.5"},
+      {5000, 0.75, 2.0, 1.667 * 0.75 - 0.5 + 0.5, "beta 0.75: the D term is 0"},
+      {5000, 0.7, 2.0, 1.667 * 0.7 - 0.5 + 0.9 * 0.05 * 0.8 + 0.5, "both additions"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    double u = 0;
+    ASSERT_TRUE(uncertainty_iso2003(c.reynolds, c.beta, c.diameter, u));
+    EXPECT_NEAR(u, c.expected, 1e-15);
+  }
+  for (const double beta : {0.0999, 0.7501, 0.0, 1.0}) {
+    SCOPED_TRACE(beta);
+    double u = 7;
+    EXPECT_FALSE(uncertainty_iso2003(1e5, beta, 4.0, u));
+    EXPECT_EQ(u, 7);
+  }
+}
+
+}  // namespace
