@@ -40,8 +40,13 @@ char* put_field(char* p, bool present, double v) {
 // 0.5499999999999999. Values beyond the plain range take the shortest text.
 char* put_percent(char* p, double v) {
   if (!(v >= 0 && v < 1e9)) return std::to_chars(p, p + kMaxShortestDoubleLength, v).ptr;
-  const auto n = static_cast<std::uint64_t>(std::llround(v * 10000));
-  p = std::to_chars(p, p + kMaxShortestDoubleLength, n / 10000).ptr;
+  // Half up: v * 10^4 + 0.5 is exact enough below 10^13 not to round twice.
+  const auto n = static_cast<std::uint64_t>(v * 10000 + 0.5);
+  if (n < 100000) {
+    *p++ = static_cast<char>('0' + n / 10000);
+  } else {
+    p = std::to_chars(p, p + kMaxShortestDoubleLength, n / 10000).ptr;
+  }
   unsigned fraction = static_cast<unsigned>(n % 10000);
   if (fraction == 0) return p;
   int digits = 4;
