@@ -102,8 +102,9 @@ void keep_inside_limits(RowResult& result);
 // Appends the row in the columns of kTableHeader, with its line end. Reals of
 // the historic equations and the input fields are the shortest text that reads
 // back to the same single, those of the ISO 2003 equation to the same double;
-// a missing measured Cd, a rejected Cd and a residual that could not be formed
-// are empty fields, as are the limits of an equation the row lies inside.
+// the uncertainty has four decimals. A missing measured Cd, a rejected Cd, a
+// residual that could not be formed and the limits of an equation the row
+// lies inside are empty fields.
 void write_row(const TableRow& row, const RowResult& result, std::string& out);
 
 struct ResidualStats {
