@@ -16,10 +16,23 @@ constexpr double k1e6Power0_3 = 63.09573444801932;
 // x^0.1 for x > 0.
 double tenth_power(double x) { return std::exp(0.1 * std::log(x)); }
 
-}  // namespace
+// The terms that depend on beta and D only, kept for the next call with the
+// same beta and D (rows of one meter share them). The cache is per thread,
+// so the routine stays safe to call from several.
+struct Geometry {
+  double beta = -1;  // matches no accepted call
+  double diameter = -1;
+  double beta_tenth = 0;       // beta^0.1
+  double beta3_5 = 0;          // beta^3.5
+  double c_infinity = 0;       // 0.5961 + 0.0261 beta^2 - 0.216 beta^8
+  double upstream_factor = 0;  // (0.043 + 0.080 e^(-10 L1) - 0.123 e^(-7 L1)) beta^4 / (1 - beta^4)
+  double downstream = 0;       // -0.031 (M2' - 0.8 M2'^1.1) beta^1.3
+  double small_pipe = 0;       // 0.011 (0.75 - beta) (2.8 - D) below 2.8 in
+};
 
-bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) {
-  if (!(beta > 0 && beta < 1 && diameter > 0 && reynolds > 0)) return false;
+thread_local Geometry kept;
+
+void compute_geometry(double beta, double diameter, Geometry& g) {
   // Flange taps: both tappings one inch from the plate.
   const double l1 = 1 / diameter;
   const double l2 = l1;
@@ -27,32 +40,44 @@ bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) 
   const double beta2 = beta * beta;
   const double beta4 = beta2 * beta2;
   const double beta8 = beta4 * beta4;
-  const double beta3_5 = beta2 * beta * std::sqrt(beta);
-
-  // Every fractional power of the equation is a whole power of a tenth power
-  // (or of e^-L1): four exponentials and three logarithms instead of seven
-  // powers, at an error of a few units in the last place.
-  const double re_tenth = 1 / tenth_power(reynolds);  // Re^-0.1
+  // Every fractional power is a whole power of a tenth power (or of e^-L1):
+  // fewer exponentials and logarithms than powers, at an error of a few
+  // units in the last place.
   const double beta_tenth = tenth_power(beta);
-  const double ratio = beta_tenth * re_tenth;  // (beta / Re)^0.1
-  const double ratio2 = ratio * ratio;
-  const double ratio4 = ratio2 * ratio2;
-  const double a = k19000Power0_8 * (ratio4 * ratio4);  // (19000 beta / Re)^0.8
-  const double ratio_power0_7 = k1e6Power0_7 * (ratio4 * ratio2 * ratio);
-  const double re_power0_3 = k1e6Power0_3 * (re_tenth * re_tenth * re_tenth);  // (10^6 / Re)^0.3
   const double beta_power1_3 = beta * (beta_tenth * beta_tenth * beta_tenth);
   const double m2_power1_1 = m2 * tenth_power(m2);
   const double e1 = std::exp(-l1);
   const double e2 = e1 * e1;
   const double e7 = e2 * e2 * e2 * e1;  // e^(-7 L1)
   const double e10 = e7 * e2 * e1;      // e^(-10 L1)
+  g.beta = beta;
+  g.diameter = diameter;
+  g.beta_tenth = beta_tenth;
+  g.beta3_5 = beta2 * beta * std::sqrt(beta);
+  g.c_infinity = 0.5961 + 0.0261 * beta2 - 0.216 * beta8;
+  g.upstream_factor = (0.043 + 0.080 * e10 - 0.123 * e7) * beta4 / (1 - beta4);
+  g.downstream = -0.031 * (m2 - 0.8 * m2_power1_1) * beta_power1_3;
+  g.small_pipe = diameter < kSmallPipe ? 0.011 * (0.75 - beta) * (kSmallPipe - diameter) : 0;
+}
 
-  const double c_infinity = 0.5961 + 0.0261 * beta2 - 0.216 * beta8;
-  const double slope = 0.000521 * ratio_power0_7 + (0.0188 + 0.0063 * a) * beta3_5 * re_power0_3;
-  const double upstream = (0.043 + 0.080 * e10 - 0.123 * e7) * (1 - 0.11 * a) * beta4 / (1 - beta4);
-  const double downstream = -0.031 * (m2 - 0.8 * m2_power1_1) * beta_power1_3;
-  double c = c_infinity + slope + upstream + downstream;
-  if (diameter < kSmallPipe) c += 0.011 * (0.75 - beta) * (kSmallPipe - diameter);
+}  // namespace
+
+bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) {
+  if (!(beta > 0 && beta < 1 && diameter > 0 && reynolds > 0)) return false;
+  Geometry& g = kept;
+  if (g.beta != beta || g.diameter != diameter) compute_geometry(beta, diameter, g);
+
+  const double re_tenth = std::exp(-0.1 * std::log(reynolds));  // Re^-0.1
+  const double ratio = g.beta_tenth * re_tenth;                 // (beta / Re)^0.1
+  const double ratio2 = ratio * ratio;
+  const double ratio4 = ratio2 * ratio2;
+  const double a = k19000Power0_8 * (ratio4 * ratio4);  // (19000 beta / Re)^0.8
+  const double ratio_power0_7 = k1e6Power0_7 * (ratio4 * ratio2 * ratio);
+  const double re_power0_3 = k1e6Power0_3 * (re_tenth * re_tenth * re_tenth);  // (10^6 / Re)^0.3
+  const double slope = 0.000521 * ratio_power0_7 + (0.0188 + 0.0063 * a) * g.beta3_5 * re_power0_3;
+  const double upstream = g.upstream_factor * (1 - 0.11 * a);
+  double c = g.c_infinity + slope + upstream + g.downstream;
+  if (diameter < kSmallPipe) c += g.small_pipe;
   if (!std::isfinite(c)) return false;
   cd = c;
   return true;

@@ -1,8 +1,10 @@
 #pragma once
 // The ISO 5167-2:2003 flange-tap orifice equation (Reader-Harris/Gallagher)
 // and the uncertainty of C that the standard states, in double precision.
-// Unlike the historic equations they keep no state and round nothing to
-// single precision, so they are re-entrant. D in inches.
+// Unlike the historic equations they round nothing to single precision. The
+// equation keeps the terms of its last beta and D, per thread, so it may be
+// called from several threads; the kept terms never change a result. D in
+// inches.
 //   compute_iso2003(1e5, 0.5, 4.0, cd) -> true, cd = 0.6036...
 
 // C for pipe Reynolds number R, beta ratio and pipe inside diameter D.

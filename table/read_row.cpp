@@ -57,7 +57,7 @@ struct PlainDecimal {
   int exponent = 0;
 };
 
-bool parse_plain_decimal(std::string_view text, PlainDecimal& d) {
+inline bool parse_plain_decimal(std::string_view text, PlainDecimal& d) {
   const char* p = text.data();
   const char* const end = p + text.size();
   d.negative = p != end && *p == '-';

@@ -27,6 +27,24 @@ TEST(Iso2003, AgreesWithThePeerLibrary) {
   }
 }
 
+// The terms kept from the last beta and D give the C of a fresh evaluation.
+TEST(Iso2003, KeptTermsChangeNoResult) {
+  const PeerCase& first = kPeerCases[6];
+  const PeerCase& second = kPeerCases[20];
+  double fresh = 0, again = 0, other = 0;
+  ASSERT_TRUE(compute_iso2003(second.reynolds, second.beta, second.diameter, other));
+  ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, first.diameter, fresh));
+  ASSERT_TRUE(compute_iso2003(2 * first.reynolds, first.beta, first.diameter, other));
+  ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, first.diameter, again));
+  EXPECT_EQ(again, fresh) << "same beta and D, another Re in between";
+  ASSERT_FALSE(compute_iso2003(first.reynolds, 1.5, first.diameter, other));
+  ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, first.diameter, again));
+  EXPECT_EQ(again, fresh) << "after a refused call";
+  ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, 2 * first.diameter, other));
+  ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, first.diameter, again));
+  EXPECT_EQ(again, fresh) << "after another D with the same beta";
+}
+
 TEST(Iso2003, RefusesWhatItCannotEvaluate) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {

@@ -128,18 +128,14 @@ TEST(Limits, JustInsideAndJustOutsideEveryBound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.why << ": " << c.line << (c.mm ? " mm" : " in"));
     const std::vector<std::string> fields = fields_of(c.line, c.mm);
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_positional_row(c.line, row, error, c.mm), LineKind::kData);
+    const FailedLimits failed = evaluate_row(row).failed_limits;
     for (int e = 0; e < kAllEquations; ++e) {
       SCOPED_TRACE(kEquations[e]);
       EXPECT_EQ(fields[column(std::string("limits_") + kEquations[e])], c.expected[e]);
-      EXPECT_EQ(inside_limits(evaluate_row([&] {
-                                TableRow row;
-                                std::string error;
-                                read_positional_row(c.line, row, error, c.mm);
-                                return row;
-                              }())
-                                  .failed_limits,
-                              e),
-                std::string_view(c.expected[e]).empty());
+      EXPECT_EQ(inside_limits(failed, e), std::string_view(c.expected[e]).empty());
     }
   }
 }
