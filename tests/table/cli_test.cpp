@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "models/iso2003.h"
+#include "tests/table/expected_rows.h"
 
 extern char** environ;
 
@@ -177,19 +178,6 @@ const std::string kHeader =
     "residual_api1990,residual_api1985,residual_asme1984,residual_iso2003,status_api1990,"
     "status_api1985_asme1984,limits_api1990,limits_api1985,limits_asme1984,limits_iso2003,"
     "uncertainty_iso2003\n";
-// The ISO 2003 Cd as compute_iso2003 gives it (checked against the peer
-// library in the models' tests), and its residual, as the rows write them.
-std::string shortest(double v) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-double iso_cd(double beta, double diameter, double reynolds) {
-  double cd = 0;
-  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
-  return cd;
-}
-
 const std::string kStartUpRow = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
                                 shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kSmallDRow =

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "table/table.h"
-#include "tests/table/positional_row.h"
+#include "tests/table/expected_rows.h"
 
 namespace {
 

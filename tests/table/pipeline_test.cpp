@@ -16,44 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/table/input_source.h"
+
 namespace {
-
-// A file descriptor open on text, from a temporary file or from a pipe fed by
-// a thread of its own.
-class Input {
- public:
-  Input(const std::string& text, bool pipe_it) {
-    if (!pipe_it) {
-      file_ = std::tmpfile();
-      std::fwrite(text.data(), 1, text.size(), file_);
-      std::fflush(file_);
-      fd_ = dup(fileno(file_));
-      lseek(fd_, 0, SEEK_SET);
-      return;
-    }
-    int p[2];
-    if (pipe(p) != 0) return;
-    fd_ = p[0];
-    feeder_ = std::thread([text, w = p[1]] {
-      // Small writes, so that the reader sees short reads.
-      for (std::size_t i = 0; i < text.size(); i += 3) {
-        if (write(w, text.data() + i, std::min<std::size_t>(3, text.size() - i)) < 0) break;
-      }
-      close(w);
-    });
-  }
-  ~Input() {
-    close(fd_);
-    if (feeder_.joinable()) feeder_.join();
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  std::FILE* file_ = nullptr;
-  int fd_ = -1;
-  std::thread feeder_;
-};
 
 struct Seen {
   std::string text;
@@ -129,7 +94,7 @@ TEST(Pipeline, BlocksAreWholeLinesInOrderWithTheirLineNumbers) {
         for (bool pipe_it : {false, true}) {
           SCOPED_TRACE(testing::Message() << "input \"" << input << "\" block " << block_size
                                           << " jobs " << jobs << (pipe_it ? " pipe" : " file"));
-          const Input in(input, pipe_it);
+          const InputSource in(input, pipe_it);
           const std::vector<Seen> blocks = run_blocks(in.fd(), block_size, jobs);
           std::string joined;
           for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -156,7 +121,7 @@ TEST(Pipeline, BlocksAreWholeLinesInOrderWithTheirLineNumbers) {
 
 TEST(Pipeline, CrlfAtTheBlockBoundaryStaysWhole) {
   // The CR is the last byte of the first 4, so the block cannot end there.
-  const Input in("abc\r\ndef\r\n", false);
+  const InputSource in("abc\r\ndef\r\n", false);
   const std::vector<Seen> blocks = run_blocks(in.fd(), 4, 1);
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].text, "abc\r\n");
@@ -165,7 +130,7 @@ TEST(Pipeline, CrlfAtTheBlockBoundaryStaysWhole) {
 }
 
 TEST(Pipeline, BytesAlreadyReadStartTheFirstBlock) {
-  const Input in("ne 5\nline 6\n", true);
+  const InputSource in("ne 5\nline 6\n", true);
   const std::vector<Seen> blocks = run_blocks(in.fd(), 6, 2, 0, "line 4\nli", 4);
   std::string joined;
   for (const Seen& b : blocks) joined += b.text;
@@ -177,7 +142,7 @@ TEST(Pipeline, BytesAlreadyReadStartTheFirstBlock) {
 }
 
 TEST(Pipeline, PutBackTextIsReadAgainWithItsLineNumber) {
-  const Input in("h1\nh2\nr3\nr4\n", false);
+  const InputSource in("h1\nh2\nr3\nr4\n", false);
   BlockReader reader(in.fd(), {}, 1, {6, 0});
   std::string text;
   long long first = 0;
@@ -212,7 +177,7 @@ TEST(Pipeline, OverlongLinesAreCutToTheLimitAndOneByteMore) {
     for (std::size_t block_size : {1, 3, 4}) {
       for (bool pipe_it : {false, true}) {
         SCOPED_TRACE(testing::Message() << c.why << " block " << block_size);
-        const Input in(c.input, pipe_it);
+        const InputSource in(c.input, pipe_it);
         std::vector<std::string> texts;
         for (const Seen& b : run_blocks(in.fd(), block_size, 1, 5)) texts.push_back(b.text);
         // Short lines may share a block; compare the lines' concatenation
@@ -228,7 +193,7 @@ TEST(Pipeline, OverlongLinesAreCutToTheLimitAndOneByteMore) {
 }
 
 TEST(Pipeline, LineNumbersCountTheCutLineOnce) {
-  const Input in(std::string(100, 'x') + "\r\nnext\n", false);
+  const InputSource in(std::string(100, 'x') + "\r\nnext\n", false);
   const std::vector<Seen> blocks = run_blocks(in.fd(), 8, 3, 10);
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].text, std::string(11, 'x') + "\r\n");

@@ -17,6 +17,8 @@
 
 #include "models/iso2003.h"
 #include "table/table.h"
+#include "tests/table/expected_rows.h"
+#include "tests/table/input_source.h"
 
 namespace {
 
@@ -38,44 +40,14 @@ std::string read_back(std::FILE* f) {
   return text;
 }
 
-// A descriptor to read text from: a temporary file, or a pipe fed by a thread.
-struct Source {
-  Source(const std::string& text, bool pipe_it) {
-    if (!pipe_it) {
-      std::FILE* f = std::tmpfile();
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fflush(f);
-      fd = dup(fileno(f));
-      lseek(fd, 0, SEEK_SET);
-      std::fclose(f);
-      return;
-    }
-    int p[2];
-    if (pipe(p) != 0) return;
-    fd = p[0];
-    feeder = std::thread([text, w = p[1]] {
-      for (std::size_t i = 0; i < text.size(); i += 100) {
-        if (write(w, text.data() + i, std::min<std::size_t>(100, text.size() - i)) < 0) break;
-      }
-      close(w);
-    });
-  }
-  ~Source() {
-    close(fd);
-    if (feeder.joinable()) feeder.join();
-  }
-  int fd = -1;
-  std::thread feeder;
-};
-
 Outcome run(const std::string& input, int jobs, std::size_t block_size, bool summary = false,
             bool pipe_it = false) {
-  const Source source(input, pipe_it);
+  const InputSource source(input, pipe_it, 100);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   TableRun table;
   table.summary = summary;
-  const RunTableOutcome r = run_table(table, source.fd, {}, out, err, {jobs, block_size});
+  const RunTableOutcome r = run_table(table, source.fd(), {}, out, err, {jobs, block_size});
   Outcome o;
   o.end = r.end;
   o.error_number = r.error_number;
@@ -83,18 +55,6 @@ Outcome run(const std::string& input, int jobs, std::size_t block_size, bool sum
   o.out = read_back(out);
   o.err = read_back(err);
   return o;
-}
-
-// The ISO 2003 columns as that equation gives them.
-std::string shortest(double v) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-double iso_cd(double beta, double diameter, double reynolds) {
-  double cd = 0;
-  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
-  return cd;
 }
 
 const std::string kRowOf035 = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
@@ -231,11 +191,11 @@ TEST(RunTable, LinesLongerThanTheLimitAreRefusedWithTheirNumber) {
 TEST(RunTable, BytesReadBeforeStartTheInput) {
   for (int jobs : {1, 3}) {
     SCOPED_TRACE(jobs);
-    const Source source(",reynolds,measured\n0.35,4.00001,200000\n0.6,0.5\n", false);
+    const InputSource source(",reynolds,measured\n0.35,4.00001,200000\n0.6,0.5\n", false, 100);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     TableRun table;
-    const RunTableOutcome r = run_table(table, source.fd,
+    const RunTableOutcome r = run_table(table, source.fd(),
                                         "\xEF\xBB\xBF"
                                         "beta,diameter",
                                         out, err, {jobs, 8});
@@ -258,12 +218,12 @@ TEST(RunTable, AFailedWriteStopsTheRun) {
   Outcome first;
   for (int jobs : {1, 7}) {
     SCOPED_TRACE(jobs);
-    const Source source(input, false);
+    const InputSource source(input, false, 100);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
     TableRun table;
-    const RunTableOutcome r = run_table(table, source.fd, {}, full, err, {jobs, 4096});
+    const RunTableOutcome r = run_table(table, source.fd(), {}, full, err, {jobs, 4096});
     std::fclose(full);
     EXPECT_EQ(r.end, RunTableEnd::kWriteFailed);
     EXPECT_EQ(r.error_number, ENOSPC);

@@ -15,30 +15,11 @@
 #include "models/api1990.h"
 #include "models/iso2003.h"
 #include "models/numeric.h"
-#include "tests/table/positional_row.h"
+#include "tests/table/expected_rows.h"
 
 namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-// The ISO 2003 Cd (checked against the peer library in the models' tests) and
-// its residual as the rows write them, to compose expected rows.
-std::string shortest(double v) {
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-std::string iso_cd(double beta, double diameter, double reynolds) {
-  double cd = 0;
-  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
-  return shortest(cd);
-}
-
-std::string iso_residual(double beta, double diameter, double reynolds, double measured) {
-  double cd = 0;
-  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
-  return shortest((measured - cd) * 100 / measured);
-}
 
 TEST(ReadNumber, ReadsPlainDecimalsToTheNearestSingle) {
   struct Case {
@@ -537,9 +518,9 @@ TEST(Stream, AnyChunkingGivesTheSameOutput) {
   const Output whole = run_in_chunks(input, input.size());
   EXPECT_EQ(whole.out,
             std::string(kTableHeader) + "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
-                iso_cd(0.35, 4.00001, 2e5) + ",,,,,0,0,,,,,0.5\n" +
-                "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + iso_cd(0.6, 0.5, 1e4) +
-                ",0.22839755,1.5148149,3.0775928," + iso_residual(0.6, 0.5, 1e4, 0.64) +
+                iso_cd_text(0.35, 4.00001, 2e5) + ",,,,,0,0,,,,,0.5\n" +
+                "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + iso_cd_text(0.6, 0.5, 1e4) +
+                ",0.22839755,1.5148149,3.0775928," + iso_residual_text(0.6, 0.5, 1e4, 0.64) +
                 ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n"
                 "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
   EXPECT_EQ(whole.err, "korvin-table: line 5: beta \"0.5x\" is not a number\n");
@@ -568,11 +549,11 @@ TEST(Stream, LineEndsAcrossChunks) {
   ASSERT_GT(input.size(), 4200u);
   const std::string rows = std::string(kTableHeader) +
                            "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
-                           iso_cd(0.35, 4.00001, 2e5) +
+                           iso_cd_text(0.35, 4.00001, 2e5) +
                            ",,,,,0,0,,,,,0.5\n"
                            "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
-                           iso_cd(0.6, 0.5, 1e4) + ",0.22839755,1.5148149,3.0775928," +
-                           iso_residual(0.6, 0.5, 1e4, 0.64) +
+                           iso_cd_text(0.6, 0.5, 1e4) + ",0.22839755,1.5148149,3.0775928," +
+                           iso_residual_text(0.6, 0.5, 1e4, 0.64) +
                            ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n";
   const std::string messages =
       "korvin-table: line 603: expected 4 fields, as the header names, found 1\n"

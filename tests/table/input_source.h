@@ -1,0 +1,48 @@
+#pragma once
+// A file descriptor open on a text, for the readers under test: a temporary
+// file, or a pipe that a thread of its own feeds in writes of write_size
+// bytes, so that the reader sees short reads.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+class InputSource {
+ public:
+  InputSource(const std::string& text, bool pipe_it, std::size_t write_size = 3) {
+    if (!pipe_it) {
+      file_ = std::tmpfile();
+      std::fwrite(text.data(), 1, text.size(), file_);
+      std::fflush(file_);
+      fd_ = dup(fileno(file_));
+      lseek(fd_, 0, SEEK_SET);
+      return;
+    }
+    int p[2];
+    if (pipe(p) != 0) return;
+    fd_ = p[0];
+    feeder_ = std::thread([text, write_size, w = p[1]] {
+      for (std::size_t i = 0; i < text.size(); i += write_size) {
+        if (write(w, text.data() + i, std::min(write_size, text.size() - i)) < 0) break;
+      }
+      close(w);
+    });
+  }
+  ~InputSource() {
+    close(fd_);
+    if (feeder_.joinable()) feeder_.join();
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::thread feeder_;
+};
