@@ -774,7 +774,7 @@ std::string several_blocks() {
 TEST_F(TableCli, SameOutputForOneJobAndSeven) {
   const std::string input = write("blocks.csv", several_blocks());
   const std::string text = read_file(input);
-  for (const char* mode : {"", "--summary"}) {
+  for (const char* mode : {"", "--summary", "--format=jsonl", "--inside-limits"}) {
     SCOPED_TRACE(mode);
     std::vector<std::string> args = {"-j", "1", input};
     if (*mode != '\0') args.insert(args.begin(), mode);
