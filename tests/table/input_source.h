@@ -1,11 +1,13 @@
 #pragma once
-// A file descriptor open on a text, for the readers under test: a temporary
+// File descriptors open on a text, for the readers under test: a temporary
 // file, or a pipe that a thread of its own feeds in writes of write_size
-// bytes, so that the reader sees short reads.
+// bytes, so that the reader sees short reads; or a pipe that never ends.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -44,5 +46,37 @@ class InputSource {
  private:
   std::FILE* file_ = nullptr;
   int fd_ = -1;
+  std::thread feeder_;
+};
+
+// A pipe whose writer repeats text until the pipe goes away: only a stop of
+// the reader's own can end a run over it.
+class EndlessPipe {
+ public:
+  explicit EndlessPipe(std::string text) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int p[2];
+    if (pipe(p) != 0) return;
+    read_end_ = p[0];
+    write_end_ = p[1];
+    feeder_ = std::thread([this, text = std::move(text)] {
+      while (!done_ && write(write_end_, text.data(), text.size()) > 0) {
+      }
+    });
+  }
+  ~EndlessPipe() {
+    done_ = true;
+    if (read_end_ >= 0) close(read_end_);  // a write blocked on a full pipe fails
+    if (feeder_.joinable()) feeder_.join();
+    if (write_end_ >= 0) close(write_end_);
+  }
+  EndlessPipe(const EndlessPipe&) = delete;
+  EndlessPipe& operator=(const EndlessPipe&) = delete;
+  int fd() const { return read_end_; }
+
+ private:
+  int read_end_ = -1;
+  int write_end_ = -1;
+  std::atomic<bool> done_{false};
   std::thread feeder_;
 };

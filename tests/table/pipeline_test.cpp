@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -201,20 +200,13 @@ TEST(Pipeline, LineNumbersCountTheCutLineOnce) {
 }
 
 TEST(Pipeline, AFailedWriteStopsEverythingEvenOnAPipeThatStaysOpen) {
-  std::signal(SIGPIPE, SIG_IGN);
   for (int jobs : {1, 7}) {
     SCOPED_TRACE(jobs);
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
     // Much more than the blocks in flight, and the pipe is never closed by
     // the feeder: only the stop can end the run.
-    std::atomic<bool> done{false};
-    std::thread feeder([&] {
-      const std::string line = "0.5,4,1e5\n";
-      while (!done && write(p[1], line.data(), line.size()) > 0) {
-      }
-    });
-    BlockReader reader(p[0], {}, 1, {64, 0});
+    const EndlessPipe in("0.5,4,1e5\n");
+    ASSERT_GE(in.fd(), 0);
+    BlockReader reader(in.fd(), {}, 1, {64, 0});
     std::atomic<int> processed{0};
     std::vector<std::uint64_t> written;
     const PipelineEnd end = run_pipeline<std::uint64_t>(
@@ -230,10 +222,6 @@ TEST(Pipeline, AFailedWriteStopsEverythingEvenOnAPipeThatStaysOpen) {
     EXPECT_EQ(end, PipelineEnd::kStopped);
     EXPECT_EQ(written, (std::vector<std::uint64_t>{0, 1, 2}));
     EXPECT_LE(processed.load(), static_cast<int>(3 + pipeline_slots({jobs})));
-    done = true;
-    close(p[0]);
-    feeder.join();
-    close(p[1]);
   }
 }
 

@@ -7,13 +7,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "models/iso2003.h"
 #include "table/table.h"
@@ -236,27 +233,16 @@ TEST(RunTable, AFailedWriteStopsTheRun) {
 }
 
 TEST(RunTable, AFailedWriteStopsReadingAPipeThatStaysOpen) {
-  std::signal(SIGPIPE, SIG_IGN);
   for (int jobs : {1, 7}) {
     SCOPED_TRACE(jobs);
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    std::atomic<bool> done{false};
-    std::thread feeder([&] {
-      const std::string rows = many_rows(100);
-      while (!done && write(p[1], rows.data(), rows.size()) > 0) {
-      }
-    });
+    const EndlessPipe in(many_rows(100));
+    ASSERT_GE(in.fd(), 0);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
     TableRun table;
-    const RunTableOutcome r = run_table(table, p[0], {}, full, err, {jobs, 4096});
+    const RunTableOutcome r = run_table(table, in.fd(), {}, full, err, {jobs, 4096});
     EXPECT_EQ(r.end, RunTableEnd::kWriteFailed);
-    done = true;
-    close(p[0]);
-    feeder.join();
-    close(p[1]);
     std::fclose(full);
     std::fclose(err);
   }
