@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "table/pipeline.h"
-#include "table/plot.h"
+#include "table/plot/plot.h"
 #include "table/run_table.h"
 #include "table/table.h"
 

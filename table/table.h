@@ -23,7 +23,7 @@
 #include "table/fields.h"
 #include "table/input_check.h"
 #include "table/layout.h"
-#include "table/plot_sample.h"
+#include "table/plot/plot_sample.h"
 #include "table/row_writer.h"
 
 inline constexpr std::string_view kTableHeader =

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "table/plot.h"
+#include "table/plot/plot.h"
 
 namespace {
 

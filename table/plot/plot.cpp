@@ -1,4 +1,4 @@
-#include "table/plot.h"
+#include "table/plot/plot.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "table/plot_ticks.h"
-#include "table/replace_file.h"
+#include "table/plot/plot_ticks.h"
+#include "table/plot/replace_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "table/plot.h"
+#include "table/plot/plot.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

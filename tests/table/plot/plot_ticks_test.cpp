@@ -1,4 +1,4 @@
-#include "table/plot_ticks.h"
+#include "table/plot/plot_ticks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "table/replace_file.h"
+#include "table/plot/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

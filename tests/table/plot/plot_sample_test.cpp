@@ -1,4 +1,4 @@
-#include "table/plot_sample.h"
+#include "table/plot/plot_sample.h"
 
 #include <gtest/gtest.h>
 
