@@ -8,7 +8,7 @@
 
 #include "app/command_cycle.h"
 #include "console/console.h"
-#include "console/curses_terminal.h"
+#include "curses/curses_terminal.h"
 
 namespace {
 
@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto terminal = CursesTerminal::open(error);
+  auto terminal = korvin::CursesTerminal::open(error);
   if (!terminal) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const ConsoleAttachment attachment(*terminal);
-  run_program();
+  const korvin::ConsoleAttachment attachment(*terminal);
+  korvin::run_program();
 }

@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/format_field.h"
 #include "fuzz/check.h"
+#include "screen/format_field.h"
+
+namespace korvin {
 
 namespace {
 
@@ -173,6 +175,8 @@ void check(const Mask& mask, float value) {
 }
 
 }  // namespace
+
+}  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const float value = decode(data, size);

@@ -15,6 +15,8 @@
 #include "fuzz/check.h"
 #include "tests/support/scripted_key_input.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::uint8_t kNamedMark = 0xFF;
@@ -44,6 +46,8 @@ bool well_formed(const Key& key) {
 }
 
 }  // namespace
+
+}  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ScriptedKeyInput input;

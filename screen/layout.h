@@ -6,6 +6,8 @@
 
 #include "screen/app_state.h"
 
+namespace korvin {
+
 // Blanks over a whole row, and over the entry field (row 20, columns 41 to 65).
 inline constexpr std::string_view kRowBlank =
     "                                                                                ";
@@ -77,3 +79,5 @@ inline constexpr ValueField kReynoldsField = {
     "Reynolds number", 16, 55, kValueBlank, 56, "##.##^^^^", &AppState::reynolds};
 inline constexpr ValueField kMeasuredCdField = {
     "measured Cd", 18, 55, kValueBlank, 56, kCdMask, &AppState::measured_cd};
+
+}  // namespace korvin

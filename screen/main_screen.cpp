@@ -3,9 +3,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/format_field.h"
 #include "entry/commands.h"
 #include "screen/app_state.h"
+#include "screen/format_field.h"
+
+namespace korvin {
 
 namespace {
 
@@ -180,3 +182,5 @@ void toggle_color() {
   }
   draw_main_screen();
 }
+
+}  // namespace korvin

@@ -10,6 +10,12 @@
 #include "table/limits.h"
 #include "table/table.h"
 
+using korvin::compute_api1985_asme1984;
+using korvin::compute_api1990;
+using korvin::compute_iso2003;
+using korvin::compute_residual;
+using korvin::uncertainty_iso2003;
+
 namespace {
 
 constexpr std::int16_t kFlangeTaps = 1;

@@ -9,6 +9,8 @@
 #include "models/numeric.h"
 #include "table/table.h"
 
+using korvin::to_single;
+
 namespace {
 
 constexpr const char* kEquationNames[kAllEquations] = {"api1990", "api1985", "asme1984", "iso2003"};

@@ -24,12 +24,12 @@
 
 #include "app/command_cycle.h"
 #include "console/console.h"
-#include "console/format_field.h"
 #include "entry/parse_entry.h"
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 #include "models/numeric.h"
 #include "screen/app_state.h"
+#include "screen/format_field.h"
 #include "screen/layout.h"
 #include "tests/app/soak_entries.h"
 #include "tests/support/app_fixture.h"
@@ -38,6 +38,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+namespace korvin {
 #endif
 
 namespace {
@@ -606,3 +608,5 @@ TEST(Soak, RandomEntriesKeepInputsScreenAndHeapConsistent) {
 }
 
 }  // namespace
+
+}  // namespace korvin

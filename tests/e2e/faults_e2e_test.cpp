@@ -13,6 +13,8 @@
 #include "tests/e2e/entry_row.h"
 #include "tests/e2e/harness.h"
 
+namespace korvin {
+
 namespace {
 
 using e2e::CellInfo;
@@ -237,3 +239,5 @@ TEST(Faults, LongPasteStopsAt255CharactersAndTheProgramGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -17,6 +17,14 @@
 #include "models/numeric.h"
 #include "tests/table/expected_rows.h"
 
+using korvin::compute_api1985_asme1984;
+using korvin::compute_api1990;
+using korvin::compute_iso2003;
+using korvin::compute_residual;
+using korvin::STATUS_BETA_RANGE;
+using korvin::STATUS_OK;
+using korvin::uncertainty_iso2003;
+
 namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvin {
+
 // Saves the terminal modes of out_fd and installs the handlers. False, with
 // the reason in `error`, when the wake-up channel cannot be made.
 bool signals_start(int out_fd, std::string& error);
@@ -30,3 +32,5 @@ bool take_interrupt();
 bool interrupt_pending();
 // SIGTERM or SIGHUP received at a wait: its number, else 0.
 int terminate_pending();
+
+}  // namespace korvin

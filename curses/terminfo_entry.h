@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace korvin {
+
 // The bytes of the compiled description of `term`, looked up where ncurses
 // looks: $TERMINFO, ~/.terminfo, $TERMINFO_DIRS, then the system directories.
 std::optional<std::string> read_compiled_terminfo(const std::string& term);
@@ -17,3 +19,5 @@ std::optional<std::string> without_alternate_screen(std::string compiled);
 
 // "hex:" followed by the bytes in upper-case hexadecimal.
 std::string terminfo_hex(const std::string& compiled);
+
+}  // namespace korvin

@@ -1,4 +1,4 @@
-#include "console/curses_terminal.h"
+#include "curses/curses_terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -19,16 +19,18 @@
 
 #include "console/day_clock.h"
 #include "console/key_decoder.h"
-#include "console/terminal_signals.h"
-#include "console/terminfo_entry.h"
+#include "curses/terminal_signals.h"
+#include "curses/terminfo_entry.h"
 
 // Last: curses.h and term.h define macros over common names (term.h one for
 // every capability name).
 #include <curses.h>
 #include <term.h>
 
-#include "console/curses_cells.h"
-#include "console/curses_keys.h"
+#include "curses/curses_cells.h"
+#include "curses/curses_keys.h"
+
+namespace korvin {
 
 namespace {
 
@@ -505,3 +507,5 @@ void CursesTerminal::restore() {
   if (!state_->open && state_->screen == nullptr) return;
   state_->stop();
 }
+
+}  // namespace korvin

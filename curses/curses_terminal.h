@@ -22,6 +22,8 @@
 
 #include "console/terminal.h"
 
+namespace korvin {
+
 class CursesTerminal final : public Terminal {
  public:
   // Takes over the terminal. Returns nullptr, with the message for standard
@@ -50,3 +52,5 @@ class CursesTerminal final : public Terminal {
   CursesTerminal();
   std::unique_ptr<State> state_;
 };
+
+}  // namespace korvin

@@ -1,4 +1,4 @@
-#include "console/terminfo_entry.h"
+#include "curses/terminfo_entry.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 #include <vector>
+
+namespace korvin {
 
 namespace {
 
@@ -102,3 +104,5 @@ std::string terminfo_hex(const std::string& compiled) {
   }
   return out;
 }
+
+}  // namespace korvin
