@@ -199,9 +199,11 @@ Prediction predict(float beta, float diameter, float reynolds) {
 }
 
 // Every value field of the main screen, as the main screen lays them out.
-const ValueField kFields[] = {
-    kCdFields[0],       kCdFields[1], kCdFields[2],   kResidualFields[0], kResidualFields[1],
-    kResidualFields[2], kBetaField,   kDiameterField, kReynoldsField,     kMeasuredCdField};
+const ValueField kFields[] = {kCdScreenFields[0],       kCdScreenFields[1],
+                              kCdScreenFields[2],       kResidualScreenFields[0],
+                              kResidualScreenFields[1], kResidualScreenFields[2],
+                              kBetaScreenField,         kDiameterScreenField,
+                              kReynoldsScreenField,     kMeasuredCdScreenField};
 using Field = ValueField;
 
 int blank_length(const Field& f) { return static_cast<int>(f.blank.size()); }
@@ -210,8 +212,8 @@ enum class Kind { kBeta, kDiameter, kReynolds, kMeasured, kColour, kHelp, kNone 
 
 // The input field of command kind kBeta to kMeasured.
 const Field& input_field(Kind kind) {
-  static const Field* const fields[] = {&kBetaField, &kDiameterField, &kReynoldsField,
-                                        &kMeasuredCdField};
+  static const Field* const fields[] = {&kBetaScreenField, &kDiameterScreenField,
+                                        &kReynoldsScreenField, &kMeasuredCdScreenField};
   return *fields[static_cast<int>(kind)];
 }
 
