@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "console/day_clock.h"
 #include "console/key_decoder.h"
@@ -29,6 +27,7 @@
 
 #include "curses/curses_cells.h"
 #include "curses/curses_keys.h"
+#include "curses/terminal_caps.h"
 
 namespace korvin {
 
@@ -53,33 +52,6 @@ std::string too_small_message(int cols, int rows) {
 std::string resize_notice(int cols, int rows) {
   return "korvin needs a terminal of at least " + size_text(kCols, kRows) + " (this one is " +
          size_text(cols, rows) + ")";
-}
-
-bool valid_cap(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// tputs writes through a function of one character; this one collects them.
-std::string* g_tputs_sink = nullptr;
-int collect_char(int c) {
-  g_tputs_sink->push_back(static_cast<char>(c));
-  return c;
-}
-
-std::string expand(const char* cap) {
-  std::string out;
-  if (!valid_cap(cap)) return out;
-  g_tputs_sink = &out;
-  tputs(cap, 1, collect_char);
-  g_tputs_sink = nullptr;
-  return out;
 }
 
 CursesTerminal* g_instance = nullptr;
@@ -138,24 +110,6 @@ struct CursesTerminal::State {
   std::optional<Key> take(InputEvent first);
   void bell_for_dropped();
 };
-
-namespace {
-
-// Problems with the terminal type that make the screen impossible.
-std::optional<std::string> check_terminal_type(const char* term, int fd) {
-  int status = 0;
-  if (setupterm(term, fd, &status) != OK) {
-    return std::string("korvin: unknown terminal type \"") + term + "\"";
-  }
-  const bool addressable = valid_cap(tigetstr("cup"));
-  del_curterm(cur_term);
-  if (!addressable) {
-    return std::string("korvin: the terminal type \"") + term + "\" cannot place the cursor";
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {}
 

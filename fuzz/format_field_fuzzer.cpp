@@ -179,6 +179,7 @@ void check(const Mask& mask, float value) {
 }  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   const float value = decode(data, size);
   for (const Mask& mask : kMasks) check(mask, value);
   return 0;

@@ -50,6 +50,7 @@ bool well_formed(const Key& key) {
 }  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   ScriptedKeyInput input;
   std::vector<InputEvent> events;  // without Esc: what each event alone must give
   std::string run;

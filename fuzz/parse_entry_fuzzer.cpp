@@ -164,6 +164,7 @@ void check(const std::string& line, float value, std::int16_t code) {
 }  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   const std::string line(reinterpret_cast<const char*>(data), size);
   // Q or q first ends the program, by design: std::exit inside a run would
   // end the fuzzer too (libFuzzer reports such an exit as a failure).

@@ -156,6 +156,7 @@ void fill_untouched() {
 }  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   Input in{data, size};
   const Geometry g = decode_geometry(in);
   CheckingTerminal terminal;
