@@ -65,6 +65,8 @@ void restore_at_exit() {
 struct CursesTerminal::State {
   int in_fd = -1;
   int out_fd = -1;
+  // The terminal's compiled description as read at open, until ncurses starts.
+  std::string compiled;
   FILE* out_file = nullptr;
   FILE* in_file = nullptr;
   SCREEN* screen = nullptr;
@@ -108,6 +110,7 @@ struct CursesTerminal::State {
   [[noreturn]] void end_by_signal(int sig, CursesTerminal& owner);
   std::optional<Key> decode(InputEvent first);
   std::optional<Key> take(InputEvent first);
+  void drop_waiting_keys();
   void bell_for_dropped();
 };
 
@@ -145,9 +148,17 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(int input_fd, int output_fd
     error = *problem;
     return nullptr;
   }
+  // ncurses passes over a file too large to be a description and takes the
+  // next one it finds; the patched copy would be read from the first.
+  std::string compiled;
+  if (read_compiled_terminfo(term, compiled) == TerminfoRead::kTooLarge) {
+    error = unknown_terminal_message(term);
+    return nullptr;
+  }
   auto terminal = std::unique_ptr<CursesTerminal>(new CursesTerminal());
   terminal->state_->in_fd = input_fd;
   terminal->state_->out_fd = output_fd;
+  terminal->state_->compiled = std::move(compiled);
   if (!terminal->state_->start(term, error)) return nullptr;
   g_instance = terminal.get();
   static const bool registered = std::atexit(restore_at_exit) == 0;
@@ -160,8 +171,8 @@ SCREEN* CursesTerminal::State::new_screen(const char* term) {
   // of the same terminal without it keeps the program on the normal screen.
   const char* own = std::getenv("TERMINFO");
   const std::optional<std::string> saved = own ? std::optional<std::string>(own) : std::nullopt;
-  std::optional<std::string> patched;
-  if (auto compiled = read_compiled_terminfo(term)) patched = without_alternate_screen(*compiled);
+  const std::optional<std::string> patched = without_alternate_screen(std::move(compiled));
+  compiled.clear();
   SCREEN* made = nullptr;
   if (patched) {
     setenv("TERMINFO", terminfo_hex(*patched).c_str(), 1);
@@ -341,6 +352,15 @@ std::optional<Key> CursesTerminal::State::take(InputEvent first) {
   return key;
 }
 
+// Reads every key waiting, while too small: Ctrl-C and Ctrl-Break are kept
+// for the next key read, the rest dropped with one bell.
+void CursesTerminal::State::drop_waiting_keys() {
+  for (InputEvent event; (event = reader.next()).kind != InputEvent::Kind::None;) {
+    if (auto key = take(event)) pending.push_back(*key);
+  }
+  bell_for_dropped();
+}
+
 // One bell for each batch of dropped keys, once nothing more is waiting.
 void CursesTerminal::State::bell_for_dropped() {
   if (!dropped) return;
@@ -453,6 +473,12 @@ void CursesTerminal::sleep_ms(int milliseconds) {
   }
   wait_for_input(s.in_fd, milliseconds, false);
   if (const int sig = terminate_pending()) s.end_by_signal(sig, *this);
+  // Ctrl-C typed is a key; an interrupt comes from outside, and a sleep, which
+  // reads no keys, ends on it at once as on SIGTERM.
+  if (take_interrupt()) s.end_by_signal(SIGINT, *this);
+  // Keys are read only after the sleep, when the screen may be seen again:
+  // those typed while it cannot be seen are dropped now, as at a key read.
+  if (s.too_small) s.drop_waiting_keys();
   s.follow_size();
 }
 

@@ -42,10 +42,14 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+std::string unknown_terminal_message(const char* term) {
+  return std::string("korvin: unknown terminal type \"") + term + "\"";
+}
+
 std::optional<std::string> check_terminal_type(const char* term, int fd) {
   int status = 0;
   if (setupterm(term, fd, &status) != OK) {
-    return std::string("korvin: unknown terminal type \"") + term + "\"";
+    return unknown_terminal_message(term);
   }
   const bool addressable = valid_cap(tigetstr("cup"));
   del_curterm(cur_term);

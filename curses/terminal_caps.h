@@ -17,6 +17,10 @@ std::string expand(const char* cap);
 // Writes every byte, going on after a signal; stops at an error.
 void write_all(int fd, std::string_view bytes);
 
+// The message for standard error about a terminal type without a usable
+// description.
+std::string unknown_terminal_message(const char* term);
+
 // What makes the screen impossible with this terminal type (unknown, or no
 // cursor addressing), as the message for standard error; nullopt when usable.
 std::optional<std::string> check_terminal_type(const char* term, int fd);
