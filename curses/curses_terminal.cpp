@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/day_clock.h"
 #include "console/key_decoder.h"
