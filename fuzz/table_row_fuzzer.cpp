@@ -11,6 +11,9 @@
 // block, every message is a printable line, and a text refused as a whole
 // has no output.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -21,9 +24,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "fuzz/check.h"
 #include "table/evaluate/evaluate_row.h"
@@ -215,15 +215,13 @@ void check_evaluated(const TableRow& row) {
     FUZZ_CHECK(r.cd == static_cast<float>(r.cd) && r.residual == static_cast<float>(r.residual),
                "a figure of equation %d is no single", e);
     FUZZ_CHECK(row.has_measured || !r.has_residual, "a residual %d without M", e);
-    FUZZ_CHECK(r.has_cd == (statuses[e] <= 100), "Cd %d against its status %d", e,
-               statuses[e]);
+    FUZZ_CHECK(r.has_cd == (statuses[e] <= 100), "Cd %d against its status %d", e, statuses[e]);
     if (r.has_cd) {
       FUZZ_CHECK(std::isfinite(r.cd), "Cd %d is %a for beta %a, D %a, R %a", e,
                  static_cast<double>(r.cd), static_cast<double>(row.beta),
                  static_cast<double>(row.diameter), static_cast<double>(row.reynolds));
     } else {
-      FUZZ_CHECK(r.cd == 0.0f, "a rejected Cd %d is %a", e,
-                 static_cast<double>(r.cd));
+      FUZZ_CHECK(r.cd == 0.0f, "a rejected Cd %d is %a", e, static_cast<double>(r.cd));
     }
     if (r.has_residual) {
       FUZZ_CHECK(r.has_cd && std::isfinite(r.residual), "residual %d is %a", e,

@@ -91,8 +91,7 @@ constexpr OptionEntry kOptionTable[] = {
      "write, instead of the rows, the count, mean, standard\n"
      "deviation, minimum, maximum and root mean square of each\n"
      "equation's residuals",
-     Action::kRun,
-     [](const char*, TableOptions& o, std::string&) { return o.summary = true; }},
+     Action::kRun, [](const char*, TableOptions& o, std::string&) { return o.summary = true; }},
     {"inside-limits", '\0', nullptr,
      "write each Cd and residual of an equation whose limits\n"
      "the row fails as an empty field; --summary and --plot then\n"

@@ -33,7 +33,8 @@ long long count_lines(const char* path) {
   std::vector<char> buf(1 << 20);
   long long lines = 0;
   while (f.read(buf.data(), static_cast<std::streamsize>(buf.size())) || f.gcount() > 0) {
-    lines += korvin::count_line_ends(std::string_view(buf.data(), static_cast<std::size_t>(f.gcount())));
+    lines +=
+        korvin::count_line_ends(std::string_view(buf.data(), static_cast<std::size_t>(f.gcount())));
   }
   return lines;
 }

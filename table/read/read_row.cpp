@@ -37,8 +37,8 @@ constexpr double kMillimetresPerInch = 25.4;
 // extended operands (rounded once more) to the nearest single. Other texts
 // are read and divided in extended precision: rounded to double or single,
 // that is the nearest value but within 2^-63 of a tie between two.
-void inches_from_millimetres(std::string_view text, const DecimalScan& d, double mm,
-                             float& inches, double& inches_double) {
+void inches_from_millimetres(std::string_view text, const DecimalScan& d, double mm, float& inches,
+                             double& inches_double) {
   constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
   if (d.short_form && d.m <= kExactLimit) {
     std::uint64_t numerator = d.m;

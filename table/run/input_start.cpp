@@ -85,10 +85,9 @@ InputStart read_input_start(BlockReader& reader, const TableOptions& options, Bl
   if (!check.text) {
     start.stop(check.bad_byte == kNoBadByte
                    ? check.error
-                   : not_utf8_error(
-                         first_line + count_line_ends(std::string_view(text).substr(
-                                          0, check.bad_byte)),
-                         static_cast<unsigned char>(text[check.bad_byte])));
+                   : not_utf8_error(first_line + count_line_ends(std::string_view(text).substr(
+                                                     0, check.bad_byte)),
+                                    static_cast<unsigned char>(text[check.bad_byte])));
     return start.result();
   }
   std::size_t pos = check.skip;

@@ -189,8 +189,8 @@ void write_header_line(OutputFormat format, const std::vector<std::string>& name
   out += '\n';
 }
 
-void write_record(OutputFormat format, const std::vector<std::string>& names, const OutputCell* cells,
-                  std::string& out) {
+void write_record(OutputFormat format, const std::vector<std::string>& names,
+                  const OutputCell* cells, std::string& out) {
   if (format == OutputFormat::kJsonLines) {
     out += '{';
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -88,7 +88,7 @@ void write_header_line(OutputFormat format, const std::vector<std::string>& name
                        std::string& out);
 
 // One record of cells[0..names.size()), with its line end.
-void write_record(OutputFormat format, const std::vector<std::string>& names, const OutputCell* cells,
-                  std::string& out);
+void write_record(OutputFormat format, const std::vector<std::string>& names,
+                  const OutputCell* cells, std::string& out);
 
 }  // namespace korvin

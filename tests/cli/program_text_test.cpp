@@ -31,7 +31,8 @@ struct Child {
 std::string read_all(int fd) {
   std::string text;
   char buf[512];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
   close(fd);
   return text;
 }
@@ -88,8 +89,8 @@ TEST(PrintAndExit, WritesTheTextAndClosesTheStream) {
 // A full device takes the buffered text and refuses it on the flush: the
 // failure is only known at the close, and is reported with its errno.
 TEST(PrintAndExit, AFailedWriteIsReported) {
-  const Child full = in_child([] { return print_and_exit("korvin-table", "text\n", 0); },
-                              "/dev/full");
+  const Child full =
+      in_child([] { return print_and_exit("korvin-table", "text\n", 0); }, "/dev/full");
   EXPECT_EQ(full.status, kExitTrouble);
   EXPECT_EQ(full.err, "korvin-table: cannot write the output: No space left on device\n");
   const Child closed = in_child([] {

@@ -69,8 +69,8 @@ inline RunOutput run_text(const std::string& text, const TableOptions& options,
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   TableResults results;
-  const RunTableOutcome r = run_table(options, source.fd(), std::move(already_read), out, err,
-                                      results);
+  const RunTableOutcome r =
+      run_table(options, source.fd(), std::move(already_read), out, err, results);
   RunOutput o;
   o.end = r.end;
   o.error_number = r.error_number;

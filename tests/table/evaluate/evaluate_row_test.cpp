@@ -124,7 +124,9 @@ TEST(EvaluateRow, ResidualsAgainstTheMeasuredCdOnly) {
     for (int e = 0; e < kAllEquations; ++e) {
       double residual = -1;
       EXPECT_EQ(residual_of(r, e, residual), r.equation[e].has_residual);
-      if (r.equation[e].has_residual) EXPECT_EQ(residual, r.equation[e].residual);
+      if (r.equation[e].has_residual) {
+        EXPECT_EQ(residual, r.equation[e].residual);
+      }
     }
   }
 }

@@ -30,18 +30,19 @@ TEST(CheckInputStart, TextIsTakenAndOthersRefused) {
        true, true, 3, "", kNoBadByte, "a UTF-8 mark is skipped"},
       {"id\n\xC3\xA9t\xC3\xA9,\xE2\x82\xAC\n", true, true, 0, "", kNoBadByte, "UTF-8 beyond ASCII"},
       {"", true, true, 0, "", kNoBadByte, "nothing at all"},
-      {"abc\xE2\x82", false, true, 0, "", kNoBadByte, "a sequence cut at the end of a longer input"},
-      {"abc\xE2\x82", true, false, 0, "",
-       3, "a sequence cut at the end of the input"},
+      {"abc\xE2\x82", false, true, 0, "", kNoBadByte,
+       "a sequence cut at the end of a longer input"},
+      {"abc\xE2\x82", true, false, 0, "", 3, "a sequence cut at the end of the input"},
       {marked_le, true, false, 0, "the input is UTF-16 text", kNoBadByte, "UTF-16LE with a mark"},
       {"\xFE\xFF", true, false, 0, "the input is UTF-16 text", kNoBadByte, "a UTF-16BE mark alone"},
-      {utf32, true, false, 0, "the input is UTF-32 text", kNoBadByte, "UTF-32LE, not taken for UTF-16"},
-      {unmarked_le, true, false, 0, "the input is UTF-16 text", kNoBadByte, "UTF-16LE without a mark"},
+      {utf32, true, false, 0, "the input is UTF-32 text", kNoBadByte,
+       "UTF-32LE, not taken for UTF-16"},
+      {unmarked_le, true, false, 0, "the input is UTF-16 text", kNoBadByte,
+       "UTF-16LE without a mark"},
       {std::string("x,1\n\0\0\x01\x02\xFF", 9), true, false, 0,
        "the input is not text (it holds NUL bytes)", kNoBadByte, "binary"},
-      {"a\r\nb\rc\nd\xE9", true, false, 0,
-       "",
-       8, "Latin-1, at its offset: the run counts its line"},
+      {"a\r\nb\rc\nd\xE9", true, false, 0, "", 8,
+       "Latin-1, at its offset: the run counts its line"},
       {"\xC0\xAF", true, false, 0, "", 0, "an overlong form"},
       {"\xEF\xBB\xBF"
        "a\xE9",
@@ -72,4 +73,3 @@ TEST(CheckInputStart, ByteThatIsNoUtf8) {
 
 }  // namespace
 }  // namespace korvin
-

@@ -101,9 +101,10 @@ TEST(InputStart, RestGoesBackWithItsLineNumber) {
 TEST(InputStart, LineOfAByteThatIsNoUtf8) {
   for (std::size_t block_size : {1, 3, 4096}) {
     SCOPED_TRACE(block_size);
-    const Start s = read_start("\xEF\xBB\xBF"
-                               "a\r\nb\rc\nd\xE9\n",
-                               block_size);
+    const Start s = read_start(
+        "\xEF\xBB\xBF"
+        "a\r\nb\rc\nd\xE9\n",
+        block_size);
     EXPECT_TRUE(s.start.stopped);
     EXPECT_EQ(s.head.err,
               "korvin-table: the input is not UTF-8 text (line 4 holds the byte 0xE9); "

@@ -20,8 +20,8 @@ struct Seen {
 };
 
 inline std::vector<Seen> run_blocks(int fd, std::size_t block_size, int jobs,
-                                    std::size_t max_line_length = 0,
-                                    std::string already_read = {}, long long first_line = 1) {
+                                    std::size_t max_line_length = 0, std::string already_read = {},
+                                    long long first_line = 1) {
   BlockReader reader(fd, std::move(already_read), first_line, {block_size, max_line_length});
   std::vector<Seen> written;
   const PipelineEnd end = run_pipeline<Seen>(

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/table/expected_rows.h"
-#include "tests/table/input_source.h"
 #include "table/run/block_reader.h"
 #include "table/run/process_block.h"
+#include "tests/table/expected_rows.h"
+#include "tests/table/input_source.h"
 #include "tests/table/table_fixtures.h"
 
 namespace korvin {
@@ -167,10 +167,10 @@ TEST(RunTable, BytesReadBeforeStartTheInput) {
     TableOptions options;
     options.jobs = jobs;
     options.block_size = 8;
-    const RunOutput r = run_text(",reynolds,measured\n0.35,4.00001,200000\n0.6,0.5\n", options,
-                                 false, 100,
-                                 "\xEF\xBB\xBF"
-                                 "beta,diameter");
+    const RunOutput r =
+        run_text(",reynolds,measured\n0.35,4.00001,200000\n0.6,0.5\n", options, false, 100,
+                 "\xEF\xBB\xBF"
+                 "beta,diameter");
     EXPECT_EQ(r.end, RunTableEnd::kDone);
     EXPECT_EQ(r.out, std::string(kTableHeader) + kRowOf035);
     EXPECT_EQ(r.err, "korvin-table: line 3: " + kHeaderFieldsMessage);
@@ -301,8 +301,8 @@ TEST(RunTable, LineEndsAcrossReads) {
   for (std::size_t at = input.find("\r\n", 4096); at != std::string::npos;
        at = input.find("\r\n", at + 1)) {
     SCOPED_TRACE(at);
-    const RunOutput o = run_text(input.substr(at + 1), TableOptions{}, false, 100,
-                                 input.substr(0, at + 1));
+    const RunOutput o =
+        run_text(input.substr(at + 1), TableOptions{}, false, 100, input.substr(0, at + 1));
     EXPECT_EQ(o.out, rows);
     EXPECT_EQ(o.err, messages);
   }
