@@ -116,14 +116,15 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   float values[kInputFieldCount] = {};
   double nearest[kInputFieldCount] = {};
   FieldDecimal decimals[kInputFieldCount] = {};
-  DecimalScan scans[kInputFieldCount];
+  DecimalScan diameter_scan;  // for the millimetres, which read its digits again
   bool has_measured = false;
   for (int f = 0; f < kInputFieldCount; ++f) {
     const std::size_t column = mapping.column[f];
     if (column == kNoColumn || column >= count) continue;
     const std::string_view field = fields[column];
-    scans[f] = scan_decimal(field);
-    const NumberRead read = read_number(field, scans[f], values[f], nearest[f], decimals[f]);
+    const NumberRead read =
+        read_number(field, values[f], nearest[f], decimals[f],
+                    f == kDiameterInput && mapping.diameter_mm ? &diameter_scan : nullptr);
     if (read == NumberRead::kOk) {
       if (f == kMeasuredInput) has_measured = true;
       continue;
@@ -151,7 +152,7 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   if (mapping.diameter_mm) {
     row.diameter_field = values[kDiameterInput];
     row.diameter_mm = nearest[kDiameterInput];
-    inches_from_millimetres(fields[mapping.column[kDiameterInput]], scans[kDiameterInput],
+    inches_from_millimetres(fields[mapping.column[kDiameterInput]], diameter_scan,
                             nearest[kDiameterInput], row.diameter, row.diameter_double);
   } else {
     row.diameter_field = 0;
