@@ -2,6 +2,8 @@
 
 #include <udunits2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -63,6 +65,16 @@ ut_system* unit_system() {
   return units;
 }
 
+// UDUNITS-2 forms a factor as a product of the definitions' factors, which
+// leaves an inch at 2.54 * 0.01, a unit in the last place off 0.0254. Fifteen
+// digits give every factor of a decimal definition exactly and move the
+// others by less than 5e-16.
+double to_fifteen_digits(double factor) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", factor);
+  return std::strtod(text, nullptr);
+}
+
 struct UnitDeleter {
   void operator()(ut_unit* unit) const { ut_free(unit); }
 };
@@ -90,6 +102,17 @@ HeaderName split_header_name(std::string_view name,
   return {name, {}};
 }
 
+bool is_known_unit(std::string_view unit) {
+  unit = trim(unit);
+  if (unit.empty()) return false;
+  const std::string text = unit == "-" ? "1" : std::string(unit);
+  std::lock_guard<std::mutex> hold(units_lock);
+  ut_system* system = unit_system();
+  if (system == nullptr) return false;
+  std::unique_ptr<ut_unit, UnitDeleter> parsed(ut_parse(system, text.c_str(), UT_UTF8));
+  return parsed != nullptr;
+}
+
 bool find_unit_scale(Quantity quantity, std::string_view unit, std::string_view column,
                      UnitScale& scale, std::string& error) {
   unit = trim(unit);
@@ -112,7 +135,7 @@ bool find_unit_scale(Quantity quantity, std::string_view unit, std::string_view 
   cv_converter* converter = ut_get_converter(from.get(), to.get());
   if (converter == nullptr) return refuse("unknown unit '" + text + "'");
   const double offset = cv_convert_double(converter, 0.0);
-  scale.factor = cv_convert_double(converter, 1.0) - offset;
+  scale.factor = to_fifteen_digits(cv_convert_double(converter, 1.0) - offset);
   scale.offset = offset;
   cv_free(converter);
   return true;

@@ -42,6 +42,9 @@ struct HeaderName {
 HeaderName split_header_name(std::string_view name,
                              const std::function<bool(std::string_view)>& is_base);
 
+// Whether UDUNITS-2 (with the names above) reads unit as a unit of any kind.
+bool is_known_unit(std::string_view unit);
+
 // si = value * factor + offset.
 struct UnitScale {
   double factor = 1;
