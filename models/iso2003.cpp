@@ -24,7 +24,7 @@ double tenth_power(double x) { return std::exp(0.1 * std::log(x)); }
 struct Geometry {
   double beta = -1;  // matches no accepted call
   double diameter = -1;
-  korvin::Taps taps = korvin::Taps::kFlange;
+  Taps taps = Taps::kFlange;
   double beta_tenth = 0;       // beta^0.1
   double beta3_5 = 0;          // beta^3.5
   double c_infinity = 0;       // 0.5961 + 0.0261 beta^2 - 0.216 beta^8
@@ -41,20 +41,20 @@ struct TapDistances {
   double l1, l2;
 };
 
-TapDistances tap_distances(korvin::Taps taps, double diameter) {
+TapDistances tap_distances(Taps taps, double diameter) {
   switch (taps) {
-    case korvin::Taps::kCorner:
+    case Taps::kCorner:
       return {0, 0};
-    case korvin::Taps::kDD2:
+    case Taps::kDD2:
       return {1, 0.47};
-    case korvin::Taps::kFlange:
+    case Taps::kFlange:
       break;
   }
   const double l1 = 1 / diameter;  // one inch, D in inches
   return {l1, l1};
 }
 
-void compute_geometry(double beta, double diameter, korvin::Taps taps, Geometry& g) {
+void compute_geometry(double beta, double diameter, Taps taps, Geometry& g) {
   const TapDistances taps_at = tap_distances(taps, diameter);
   const double l1 = taps_at.l1;
   const double l2 = taps_at.l2;
@@ -87,10 +87,10 @@ void compute_geometry(double beta, double diameter, korvin::Taps taps, Geometry&
 }  // namespace
 
 bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) {
-  return compute_iso2003(reynolds, beta, diameter, korvin::Taps::kFlange, cd);
+  return compute_iso2003(reynolds, beta, diameter, Taps::kFlange, cd);
 }
 
-bool compute_iso2003(double reynolds, double beta, double diameter, korvin::Taps taps, double& cd) {
+bool compute_iso2003(double reynolds, double beta, double diameter, Taps taps, double& cd) {
   if (!(beta > 0 && beta < 1 && diameter > 0 && reynolds > 0)) return false;
   Geometry& g = kept;
   if (g.beta != beta || g.diameter != diameter || g.taps != taps) {

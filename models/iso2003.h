@@ -1,6 +1,4 @@
 #pragma once
-
-namespace korvin {
 // The ISO 5167-2:2003 flange-tap orifice equation (Reader-Harris/Gallagher)
 // and the uncertainty of C that the standard states, in double precision.
 // Unlike the historic equations they round nothing to single precision. The
@@ -11,13 +9,15 @@ namespace korvin {
 
 #include "models/taps.h"
 
+namespace korvin {
+
 // C for pipe Reynolds number R, beta ratio and pipe inside diameter D.
 // Returns false, leaving cd alone, unless 0 < beta < 1, D > 0, R > 0 and C
 // is finite. The published range of the equation is not checked here.
 bool compute_iso2003(double reynolds, double beta, double diameter, double& cd);
 
 // The same for the given taps; flange taps give exactly the result above.
-bool compute_iso2003(double reynolds, double beta, double diameter, korvin::Taps taps, double& cd);
+bool compute_iso2003(double reynolds, double beta, double diameter, Taps taps, double& cd);
 
 // The relative uncertainty of C in percent, for a point inside the
 // equation's published range; false, leaving percent alone, for beta outside
