@@ -14,6 +14,7 @@ run_packages=(
   libncurses-dev     # ncursesw
   libcairo2-dev      # korvin-table draws its residual plot with cairo
   fonts-dejavu-core  # the plot's lettering
+  zlib1g-dev         # korvin-table reads gzip-compressed input
 )
 
 # Added by the tests, one package a line.
