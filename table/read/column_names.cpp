@@ -1,5 +1,7 @@
 #include "table/read/column_names.h"
 
+#include "table/read/text.h"
+
 namespace korvin {
 namespace {
 
@@ -50,14 +52,6 @@ constexpr Alias kAliases[] = {
     {"c_measured", 3, NamedUnit::kAsChosen},
     {"cd_lab", 3, NamedUnit::kAsChosen},
 };
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Lower case, and each run of blanks, '-' and '_' one '_'.
 std::string folded(std::string_view name) {

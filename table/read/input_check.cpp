@@ -81,6 +81,28 @@ InputCheck check_input_start(std::string_view start, bool whole) {
   return check;
 }
 
+std::size_t find_bad_byte(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c != 0 && c < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Sequence seq = c == 0 ? Utf8Sequence{} : utf8_sequence(line.substr(i));
+    if (seq.length == 0) return i;
+    i += seq.length;
+  }
+  return kNoBadByte;
+}
+
+std::string bad_line_error(std::string_view line, std::size_t bad_byte) {
+  char what[96];
+  std::snprintf(what, sizeof what, "the byte 0x%02X at byte %zu of the line",
+                static_cast<unsigned>(static_cast<unsigned char>(line[bad_byte])), bad_byte + 1);
+  return "the line is not UTF-8 text (" + std::string(what) +
+         "); korvin-table reads UTF-8 or ASCII text" + convert_hint("WINDOWS-1252");
+}
+
 std::string not_utf8_error(long long line, unsigned char byte) {
   char what[96];
   std::snprintf(what, sizeof what, "not UTF-8 text (line %lld holds the byte 0x%02X)", line,

@@ -1,13 +1,13 @@
 #include "table/read/json_line.h"
 
+#include "table/read/text.h"
+
 namespace korvin {
 namespace {
 
 // Arrays and objects inside a value nest at most this deep; deeper is
 // refused rather than followed down the stack.
 constexpr int kMaxDepth = 64;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

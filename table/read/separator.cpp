@@ -3,13 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "table/read/text.h"
+
 namespace korvin {
 namespace {
 
 constexpr std::array<char, 4> kCandidates = {',', ';', '\t', '|'};
 constexpr std::size_t kSampleLines = 50;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The lines of start, cut at LF, CRLF and a lone CR; an unfinished last line
 // is left out unless the start is the whole input.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "table/read/text.h"
+
 namespace korvin {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool needs_quotes(std::string_view text, char separator) {
   if (text.empty()) return false;

@@ -1,10 +1,9 @@
 #include "table/write/echo_number.h"
 
+#include "table/read/text.h"
+
 namespace korvin {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void put_json_number(std::string_view s, std::string& out) {
   std::size_t i = 0;
@@ -31,13 +30,17 @@ void put_json_number(std::string_view s, std::string& out) {
 }  // namespace
 
 void put_echoed_number(std::string_view written, char decimal_mark, bool json, std::string& out) {
-  while (!written.empty() && is_blank(written.front())) written.remove_prefix(1);
-  while (!written.empty() && is_blank(written.back())) written.remove_suffix(1);
+  written = trim(written);
   if (json) {
     put_json_number(written, out);
     return;
   }
   for (const char c : written) out += c == '.' || c == ',' ? decimal_mark : c;
+}
+
+char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
+  for (const char c : trim(written)) *p++ = c == '.' || c == ',' ? decimal_mark : c;
+  return p;
 }
 
 }  // namespace korvin

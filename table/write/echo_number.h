@@ -15,4 +15,7 @@ namespace korvin {
 // written: a field that the number reader took as a number.
 void put_echoed_number(std::string_view written, char decimal_mark, bool json, std::string& out);
 
+// The same for CSV and TSV at p, which has room for written; returns the end.
+char* put_echoed_number(std::string_view written, char decimal_mark, char* p);
+
 }  // namespace korvin

@@ -6,7 +6,13 @@
 namespace korvin {
 namespace {
 
+// An input number is written back as it was written; a row made without its
+// text (by a test or a benchmark) as the shortest text of its single.
 void input_cell(const TableRow& row, InputField f, bool present, float v, OutputCell& cell) {
+  if (!row.text[f].empty()) {
+    set_number_text(cell, present, row.text[f]);
+    return;
+  }
   set_single(cell, present, v);
   cell.digits = row.decimal[f].digits;
   cell.exponent = row.decimal[f].exponent;

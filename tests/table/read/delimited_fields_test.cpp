@@ -1,12 +1,12 @@
 // Fields of delimited lines for every separator, as the writers of the field
 // write them.
 
-#include "table/read/delimited_fields.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "table/read/fields.h"
 
 namespace korvin {
 namespace {
@@ -14,13 +14,13 @@ namespace {
 using Fields = std::vector<std::string>;
 
 Fields split(std::string_view line, Dialect dialect) {
-  SplitLine split;
+  FieldList split;
   std::string error;
-  EXPECT_TRUE(split_delimited(line, dialect, split, error)) << error;
+  EXPECT_TRUE(split_fields(line, dialect, split, error)) << error;
   return Fields(split.fields.begin(), split.fields.end());
 }
 
-TEST(SplitDelimited, KeepsUnquotedFieldsByteForByte) {
+TEST(SplitFieldsOfADialect, KeepsUnquotedFieldsByteForByte) {
   struct Case {
     std::string line;
     char separator;
@@ -42,7 +42,7 @@ TEST(SplitDelimited, KeepsUnquotedFieldsByteForByte) {
   }
 }
 
-TEST(SplitDelimited, QuotedFieldsForEachSeparator) {
+TEST(SplitFieldsOfADialect, QuotedFieldsForEachSeparator) {
   struct Case {
     std::string line;
     Dialect dialect;
@@ -64,7 +64,7 @@ TEST(SplitDelimited, QuotedFieldsForEachSeparator) {
 }
 
 // korvin-table's own TSV and Miller's escape what would break the line.
-TEST(SplitDelimited, UndoesTabEscapes) {
+TEST(SplitFieldsOfADialect, UndoesTabEscapes) {
   struct Case {
     std::string line;
     Fields fields;
@@ -84,7 +84,7 @@ TEST(SplitDelimited, UndoesTabEscapes) {
   EXPECT_EQ(split("a\\tb,c", {',', false}), (Fields{"a\\tb", "c"})) << "CSV has no escapes";
 }
 
-TEST(SplitDelimited, RefusesBrokenQuotes) {
+TEST(SplitFieldsOfADialect, RefusesBrokenQuotes) {
   struct Case {
     std::string line;
     char separator;
@@ -104,15 +104,15 @@ TEST(SplitDelimited, RefusesBrokenQuotes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    SplitLine split;
+    FieldList split;
     std::string error;
-    EXPECT_FALSE(split_delimited(c.line, {c.separator, c.separator == '\t'}, split, error));
+    EXPECT_FALSE(split_fields(c.line, {c.separator, c.separator == '\t'}, split, error));
     EXPECT_EQ(error, c.error);
   }
 }
 
 // Views into the decoded text stay valid while it grows.
-TEST(SplitDelimited, ManyDecodedFieldsKeepTheirViews) {
+TEST(SplitFieldsOfADialect, ManyDecodedFieldsKeepTheirViews) {
   std::string line;
   Fields expected;
   for (int i = 0; i < 400; ++i) {

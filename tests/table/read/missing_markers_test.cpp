@@ -1,11 +1,11 @@
-#include "table/read/missing_markers.h"
-
 #include <gtest/gtest.h>
+
+#include "table/read/read_row.h"
 
 namespace korvin {
 namespace {
 
-TEST(IsMissingMarker, SpreadsheetAndLanguageMarkers) {
+TEST(IsMissingValue, SpreadsheetAndLanguageMarkers) {
   struct Case {
     const char* field;
     bool missing;
@@ -31,7 +31,7 @@ TEST(IsMissingMarker, SpreadsheetAndLanguageMarkers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(is_missing_marker(c.field), c.missing);
+    EXPECT_EQ(is_missing_value(c.field), c.missing);
   }
 }
 
