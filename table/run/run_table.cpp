@@ -26,7 +26,7 @@ ReadingContext reading_context(const ColumnMapping& mapping) {
 std::string give_up_text(const TableResults& results, const ReadingContext& context) {
   const RowFault fault = results.watch.fault();
   return "korvin-table: the first " + std::to_string(kEarlyStopRows) + " rows were all rejected (" +
-         fault_label(fault) + "), so the rest is not read: " + fault_hint(fault, context) + "\n";
+         fault_label(fault) + "), so the run stops here: " + fault_hint(fault, context) + "\n";
 }
 
 // When no row was read at all, why that may be.
