@@ -51,9 +51,11 @@ int main(int argc, char** argv) {
     return korvin::usage_error(kProgram, "unexpected argument '" + std::string(extra) + "'");
   }
   if (chosen == kHelp) {
-    return korvin::print_and_exit(kProgram, std::string(kUsage) + std::string(korvin::kBugReportLine));
+    return korvin::print_and_exit(kProgram,
+                                  std::string(kUsage) + std::string(korvin::kBugReportLine));
   }
-  if (chosen == kVersion) return korvin::print_and_exit(kProgram, korvin::version_text(kProgram, KORVIN_VERSION));
+  if (chosen == kVersion)
+    return korvin::print_and_exit(kProgram, korvin::version_text(kProgram, KORVIN_VERSION));
 
   std::string error;
   auto terminal = CursesTerminal::open(error);

@@ -1,5 +1,7 @@
-// The writing part of korvin-table: records of named cells in CSV, TSV and
-// JSON Lines, and the cells of a row with its carried columns.
+// Records of named cells in CSV, TSV and JSON Lines, and the names of the
+// formats.
+
+#include "table/write/record_format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "table/row_writer.h"
-#include "table/table.h"
-
+namespace korvin {
 namespace {
 
 std::string record(OutputFormat format, const std::vector<std::string>& names,
-                   const std::vector<Cell>& cells) {
+                   const std::vector<OutputCell>& cells) {
   std::string out;
   write_record(format, names, cells.data(), out);
   return out;
@@ -48,7 +48,7 @@ TEST(WriteRecord, TextsInEachFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const std::vector<std::string> names = {"id"};
-    const std::vector<Cell> cells = {text_cell(c.text)};
+    const std::vector<OutputCell> cells = {text_cell(c.text)};
     EXPECT_EQ(record(OutputFormat::kCsv, names, cells), std::string(c.csv) + "\n");
     EXPECT_EQ(record(OutputFormat::kTsv, names, cells), std::string(c.tsv) + "\n");
     EXPECT_EQ(record(OutputFormat::kJsonLines, names, cells),
@@ -59,13 +59,13 @@ TEST(WriteRecord, TextsInEachFormat) {
 TEST(WriteRecord, NumbersEmptyCellsAndNames) {
   const std::vector<std::string> names = {"single", "empty", "code", "double",
                                           "inf",    "nan",   "x\"y"};
-  Cell known = single_cell(true, 2e5f);
+  OutputCell known = single_cell(true, 2e5f);
   known.digits = 2;
   known.exponent = 5;
-  Cell real;
+  OutputCell real;
   real.kind = CellKind::kDouble;
   real.real = 0.1;
-  const std::vector<Cell> cells = {
+  const std::vector<OutputCell> cells = {
       known,
       single_cell(false, 1.0f),
       code_cell(-105),
@@ -91,7 +91,7 @@ TEST(WriteRecord, NumbersEmptyCellsAndNames) {
 // around them in the right order.
 TEST(WriteRecord, LongRecordsKeepTheirOrder) {
   std::vector<std::string> names;
-  std::vector<Cell> cells;
+  std::vector<OutputCell> cells;
   std::string expected;
   const std::string long_text(300, 'x');
   for (int i = 0; i < 60; ++i) {
@@ -117,45 +117,5 @@ TEST(ParseOutputFormat, Names) {
   }
 }
 
-TEST(OutputNames, ComputedThenCarried) {
-  TableLayout layout;
-  std::string joined;
-  for (const std::string& n : output_names(layout)) joined += n + ",";
-  joined.back() = '\n';
-  EXPECT_EQ(joined, kTableHeader);
-  layout.carried = {0, 5};
-  layout.carried_names = {"id", "date"};
-  const std::vector<std::string> names = output_names(layout);
-  ASSERT_EQ(names.size(), 21u);
-  EXPECT_EQ(names[19], "id");
-  EXPECT_EQ(names[20], "date");
-  layout.diameter_mm = true;
-  EXPECT_EQ(output_names(layout)[1], "diameter_mm") << "the diameter keeps its unit";
-}
-
-// A row that leaves out trailing fields under a header: its carried cells
-// past the end are empty texts.
-TEST(RowCells, CarriedFieldsOfAShortRow) {
-  TableLayout layout;
-  std::string error;
-  ASSERT_TRUE(
-      read_header({"id", "beta", "diameter", "reynolds", "measured", "note"}, layout, error));
-  FieldList fields;
-  TableRow row;
-  ASSERT_EQ(read_row("P1, 0.35,4.00001,200000", layout, row, fields, error), LineKind::kData)
-      << error;
-  EXPECT_FALSE(row.has_measured);
-  std::vector<Cell> cells;
-  row_cells(layout, row, evaluate_row(row), fields, cells);
-  ASSERT_EQ(cells.size(), 21u);
-  EXPECT_EQ(cells[19].kind, CellKind::kText);
-  EXPECT_EQ(cells[19].text, "P1");
-  EXPECT_EQ(cells[20].kind, CellKind::kText);
-  EXPECT_EQ(cells[20].text, "");
-  EXPECT_EQ(read_row("P1,0.35,4", layout, row, fields, error), LineKind::kBad);
-  EXPECT_EQ(error, "expected 6 fields, as the header names, found 3");
-  EXPECT_EQ(read_row("P1,0.35,4,2e5,0.6,x,y", layout, row, fields, error), LineKind::kBad);
-  EXPECT_EQ(error, "expected 6 fields, as the header names, found 7");
-}
-
 }  // namespace
+}  // namespace korvin

@@ -1,4 +1,6 @@
-#include "table/shortest_float.h"
+// The shortest text of a single, also from digits already known.
+
+#include "table/write/shortest_float.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <limits>
 #include <string>
 
+namespace korvin {
 namespace {
 
 std::string shortest(float v) {
@@ -37,3 +40,4 @@ TEST(PutShortestDecimal, SameTextAsTheSingle) {
 }
 
 }  // namespace
+}  // namespace korvin

@@ -1,57 +1,33 @@
-// korvin-table's run over the block pipeline: the same rows, messages, exit
-// state and summary for every number of jobs and every block size, from
-// files and pipes; a failed write stops it.
+// korvin-table's whole run: the same rows, messages, results and summary for
+// every number of jobs, every block size and every way the input arrives
+// (files, pipes, bytes read before); lines over the limit; a failed write
+// stops it.
 
-#include "table/run_table.h"
+#include "table/run/run_table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string>
 
-#include "models/iso2003.h"
-#include "table/table.h"
+#include "table/run/block_reader.h"
+#include "table/run/process_block.h"
 #include "tests/table/expected_rows.h"
 #include "tests/table/input_source.h"
+#include "tests/table/table_fixtures.h"
 
+namespace korvin {
 namespace {
 
-struct Outcome {
-  std::string out, err;
-  RunTableEnd end = RunTableEnd::kDone;
-  int error_number = 0;
-  bool rejected = false;
-  bool operator==(const Outcome&) const = default;
-};
-
-std::string read_back(std::FILE* f) {
-  std::fflush(f);
-  std::rewind(f);
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
-Outcome run(const std::string& input, int jobs, std::size_t block_size, bool summary = false,
-            bool pipe_it = false) {
-  const InputSource source(input, pipe_it, 100);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  TableRun table;
-  table.summary = summary;
-  const RunTableOutcome r = run_table(table, source.fd(), {}, out, err, {jobs, block_size});
-  Outcome o;
-  o.end = r.end;
-  o.error_number = r.error_number;
-  o.rejected = table.any_rejected;
-  o.out = read_back(out);
-  o.err = read_back(err);
-  return o;
+RunOutput run(const std::string& input, int jobs, std::size_t block_size, bool summary = false,
+              bool pipe_it = false) {
+  TableOptions options = table_options(summary);
+  options.jobs = jobs;
+  options.block_size = block_size;
+  return run_text(input, options, pipe_it);
 }
 
 const std::string kRowOf035 = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
@@ -89,7 +65,7 @@ TEST(RunTable, KnownOutputWithEveryLineEnd) {
     for (std::size_t block_size = 1; block_size <= c.input.size() + 1; ++block_size) {
       for (int jobs : {1, 7}) {
         SCOPED_TRACE(testing::Message() << c.why << ", block " << block_size << ", jobs " << jobs);
-        const Outcome o = run(c.input, jobs, block_size);
+        const RunOutput o = run(c.input, jobs, block_size);
         EXPECT_EQ(o.end, RunTableEnd::kDone);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err, c.err);
@@ -120,7 +96,7 @@ std::string mixed_rows() {
 
 TEST(RunTable, SameForEveryBlockSizeAndNumberOfJobs) {
   const std::string input = mixed_rows();
-  const Outcome whole = run(input, 1, kTableBlockSize);
+  const RunOutput whole = run(input, 1, kTableBlockSize);
   ASSERT_EQ(whole.end, RunTableEnd::kDone);
   EXPECT_TRUE(whole.rejected);
   EXPECT_EQ(std::count(whole.out.begin(), whole.out.end(), '\n'), 1 + 150 - 14 + 1);
@@ -143,7 +119,7 @@ TEST(RunTable, SummaryIsTheSameForEveryNumberOfJobs) {
   for (std::size_t block_size :
        {std::size_t{1}, std::size_t{13}, std::size_t{256}, kTableBlockSize}) {
     SCOPED_TRACE(block_size);
-    const Outcome one = run(input, 1, block_size, true);
+    const RunOutput one = run(input, 1, block_size, true);
     EXPECT_EQ(one.out.rfind(kSummaryHeader, 0), 0u);
     EXPECT_EQ(one.out.find("api1990,136,"), kSummaryHeader.size()) << one.out;
     EXPECT_EQ(run(input, 7, block_size, true), one);
@@ -173,7 +149,7 @@ TEST(RunTable, LinesLongerThanTheLimitAreRefusedWithTheirNumber) {
                             std::string(3 * kMaxLineLength, '2') + "\r" + longest +
                             "0.6,0.5,10000,0.64\n" + too_long;
   const std::string message = "line is longer than 65536 characters\n";
-  const Outcome whole = run(input, 1, kTableBlockSize);
+  const RunOutput whole = run(input, 1, kTableBlockSize);
   EXPECT_EQ(whole.out, std::string(kTableHeader) + kRowOf035 + kRowOf06);
   EXPECT_EQ(whole.err, "korvin-table: line 3: " + message + "korvin-table: line 4: " + message +
                            "korvin-table: line 6: " + message);
@@ -188,17 +164,16 @@ TEST(RunTable, LinesLongerThanTheLimitAreRefusedWithTheirNumber) {
 TEST(RunTable, BytesReadBeforeStartTheInput) {
   for (int jobs : {1, 3}) {
     SCOPED_TRACE(jobs);
-    const InputSource source(",reynolds,measured\n0.35,4.00001,200000\n0.6,0.5\n", false, 100);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    TableRun table;
-    const RunTableOutcome r = run_table(table, source.fd(),
-                                        "\xEF\xBB\xBF"
-                                        "beta,diameter",
-                                        out, err, {jobs, 8});
+    TableOptions options;
+    options.jobs = jobs;
+    options.block_size = 8;
+    const RunOutput r =
+        run_text(",reynolds,measured\n0.35,4.00001,200000\n0.6,0.5\n", options, false, 100,
+                 "\xEF\xBB\xBF"
+                 "beta,diameter");
     EXPECT_EQ(r.end, RunTableEnd::kDone);
-    EXPECT_EQ(read_back(out), std::string(kTableHeader) + kRowOf035);
-    EXPECT_EQ(read_back(err), "korvin-table: line 3: " + kHeaderFieldsMessage);
+    EXPECT_EQ(r.out, std::string(kTableHeader) + kRowOf035);
+    EXPECT_EQ(r.err, "korvin-table: line 3: " + kHeaderFieldsMessage);
   }
 }
 
@@ -212,15 +187,18 @@ std::string many_rows(int count) {
 
 TEST(RunTable, AFailedWriteStopsTheRun) {
   const std::string input = many_rows(20000);
-  Outcome first;
+  RunOutput first;
   for (int jobs : {1, 7}) {
     SCOPED_TRACE(jobs);
     const InputSource source(input, false, 100);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
-    TableRun table;
-    const RunTableOutcome r = run_table(table, source.fd(), {}, full, err, {jobs, 4096});
+    TableOptions options;
+    options.jobs = jobs;
+    options.block_size = 4096;
+    TableResults results;
+    const RunTableOutcome r = run_table(options, source.fd(), {}, full, err, results);
     std::fclose(full);
     EXPECT_EQ(r.end, RunTableEnd::kWriteFailed);
     EXPECT_EQ(r.error_number, ENOSPC);
@@ -240,41 +218,118 @@ TEST(RunTable, AFailedWriteStopsReadingAPipeThatStaysOpen) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
-    TableRun table;
-    const RunTableOutcome r = run_table(table, in.fd(), {}, full, err, {jobs, 4096});
+    TableOptions options;
+    options.jobs = jobs;
+    options.block_size = 4096;
+    TableResults results;
+    const RunTableOutcome r = run_table(options, in.fd(), {}, full, err, results);
     EXPECT_EQ(r.end, RunTableEnd::kWriteFailed);
     std::fclose(full);
     std::fclose(err);
   }
 }
 
-TEST(MergeStats, PartsMergedInOrderMatchTheWhole) {
-  const float residuals[] = {0.5f, -1.25f, 3.0f, 0.0f, -0.0f, 2.5f, -7.75f, 1e-3f, 0.5f};
-  constexpr int n = sizeof residuals / sizeof residuals[0];
-  auto stats_of = [&](int from, int to) {
-    Summary s;
-    for (int i = from; i < to; ++i) {
-      TableRow row;
-      row.has_measured = true;
-      RowResult result;
-      result.has_residual[kApi1990] = true;
-      result.residual[kApi1990] = residuals[i];
-      add_to_summary(s, row, result);
-    }
-    return s.stats[kApi1990];
-  };
-  const ResidualStats whole = stats_of(0, n);
-  for (int cut = 0; cut <= n; ++cut) {
-    SCOPED_TRACE(cut);
-    ResidualStats merged = stats_of(0, cut);
-    merge_stats(merged, stats_of(cut, n));
-    EXPECT_EQ(merged.count, whole.count);
-    EXPECT_NEAR(static_cast<double>(merged.mean), static_cast<double>(whole.mean), 1e-15);
-    EXPECT_NEAR(static_cast<double>(merged.sum_squares), static_cast<double>(whole.sum_squares),
-                1e-13);
-    EXPECT_EQ(merged.min, -7.75f);
-    EXPECT_EQ(merged.max, 3.0f);
+// However the input is cut into blocks, and in whatever writes a pipe brings
+// it, the output is the same.
+TEST(RunTable, AnyCuttingGivesTheSameOutput) {
+  const std::string input =
+      "\xEF\xBB\xBF# calibration run\r\n"
+      "beta,diameter,reynolds,measured\r\n"
+      "\r\n"
+      "0.35,4.00001,200000\r\n"
+      "0.5x,2,1e4\n"
+      "0.6, 0.5, 10000, 0.64\n"
+      "1.2,2,1e5";
+  const RunOutput whole = run(input, 1, kTableBlockSize);
+  EXPECT_EQ(whole.out,
+            std::string(kTableHeader) + "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                iso_cd_text(0.35, 4.00001, 2e5) + ",,,,,0,0,,,,,0.5\n" +
+                "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + iso_cd_text(0.6, 0.5, 1e4) +
+                ",0.22839755,1.5148149,3.0775928," + iso_residual_text(0.6, 0.5, 1e4, 0.64) +
+                ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n"
+                "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
+  EXPECT_EQ(whole.err, "korvin-table: line 5: beta \"0.5x\" is not a number\n");
+  EXPECT_TRUE(whole.rejected);
+  for (std::size_t chunk = 1; chunk < 40; ++chunk) {
+    SCOPED_TRACE(chunk);
+    const RunOutput o = run(input, 3, chunk);
+    EXPECT_EQ(o.out, whole.out);
+    EXPECT_EQ(o.err, whole.err);
+    const RunOutput piped = run_text(input, TableOptions{}, true, chunk);
+    EXPECT_EQ(piped.out, whole.out);
+    EXPECT_EQ(piped.err, whole.err);
+  }
+}
+
+// Past the start of the input that is read for its check, the input reaches
+// the line cutter as it comes: a CRLF split between two reads is one line
+// end, and LF, CRLF and a lone CR each count one line.
+TEST(RunTable, LineEndsAcrossReads) {
+  std::string input = "beta,diameter,reynolds,measured\r\n";
+  for (int i = 0; i < 600; ++i) input += "# pad\r\n";  // lines 2 to 601
+  input +=
+      "0.35,4.00001,200000\r\n"
+      "bad1\r"
+      "0.6,0.5,10000,0.64\n"
+      "bad2\r\n"
+      "\r"
+      "bad3";
+  ASSERT_GT(input.size(), 4200u);
+  const std::string rows = std::string(kTableHeader) +
+                           "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                           iso_cd_text(0.35, 4.00001, 2e5) +
+                           ",,,,,0,0,,,,,0.5\n"
+                           "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
+                           iso_cd_text(0.6, 0.5, 1e4) + ",0.22839755,1.5148149,3.0775928," +
+                           iso_residual_text(0.6, 0.5, 1e4, 0.64) +
+                           ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n";
+  const std::string messages =
+      "korvin-table: line 603: expected 4 fields, as the header names, found 1\n"
+      "korvin-table: line 605: expected 4 fields, as the header names, found 1\n"
+      "korvin-table: line 607: expected 4 fields, as the header names, found 1\n";
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                            std::size_t{64}, std::size_t{4096}, input.size()}) {
+    SCOPED_TRACE(chunk);
+    const RunOutput piped = run_text(input, TableOptions{}, true, chunk);
+    EXPECT_EQ(piped.out, rows);
+    EXPECT_EQ(piped.err, messages);
+    const RunOutput blocks = run(input, 2, chunk);
+    EXPECT_EQ(blocks.out, rows);
+    EXPECT_EQ(blocks.err, messages);
+  }
+  // Every cut that falls between the CR and the LF of a line end.
+  for (std::size_t at = input.find("\r\n", 4096); at != std::string::npos;
+       at = input.find("\r\n", at + 1)) {
+    SCOPED_TRACE(at);
+    const RunOutput o =
+        run_text(input.substr(at + 1), TableOptions{}, false, 100, input.substr(0, at + 1));
+    EXPECT_EQ(o.out, rows);
+    EXPECT_EQ(o.err, messages);
+  }
+}
+
+// The reader hands on no more of a line over the limit than the limit and
+// a byte, so the run holds no more of it either.
+TEST(RunTable, OverlongLineIsRejectedWithoutHoldingIt) {
+  const std::string long_line(3 * kMaxLineLength, '1');
+  const std::string input = "0.35,4,2e5\n" + long_line + "\n0.5,2,1e4\n" + long_line;
+  for (bool pipe_it : {false, true}) {
+    SCOPED_TRACE(pipe_it ? "pipe" : "file");
+    const InputSource source(input, pipe_it, 1000);
+    BlockReader reader(source.fd(), {}, 1, {1000, kMaxLineLength});
+    std::string block;
+    long long first_line = 0;
+    while (reader.next(block, first_line)) ASSERT_LE(block.size(), kMaxLineLength + 2);
+    TableOptions options;
+    options.block_size = 1000;
+    const RunOutput o = run_text(input, options, pipe_it, 1000);
+    EXPECT_EQ(o.err,
+              "korvin-table: line 2: line is longer than 65536 characters\n"
+              "korvin-table: line 4: line is longer than 65536 characters\n");
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3);  // the header and two rows
+    EXPECT_TRUE(o.rejected);
   }
 }
 
 }  // namespace
+}  // namespace korvin
