@@ -179,7 +179,7 @@ const std::string kHeader =
     "residual_api1990,residual_api1985,residual_asme1984,residual_iso2003,status_api1990,"
     "status_api1985_asme1984,limits_api1990,limits_api1985,limits_asme1984,limits_iso2003,"
     "uncertainty_iso2003\n";
-const std::string kStartUpRow = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+const std::string kStartUpRow = "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                                 shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kSmallDRow =
     "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + shortest(iso_cd(0.6, 0.5, 1e4)) +
@@ -215,9 +215,9 @@ TEST_F(TableCli, RejectedEquationsLeaveEmptyFields) {
   const Result r = run({write("rejected.csv", "1.2,2,1e5\n0.35,4,99.99,0.6\n0.999,6e35,1e5\n")});
   EXPECT_EQ(r.status, 0);
   const std::string lines[] = {
-      "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,",
+      "1.2,2,1e5,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,",
       "0.35,4,99.99,0.6,,,,",  // ISO evaluates below Re 100 all the same
-      "0.999,6e+35,1e+05,,0.45024258,,,",
+      "0.999,6e35,1e5,,0.45024258,,,",
   };
   std::size_t at = r.out.find('\n') + 1;
   for (const std::string& line : lines) {
@@ -247,7 +247,7 @@ TEST_F(TableCli, InsideLimitsAndMillimetres) {
   const Result mm = run({"--inside-limits", "--units=mm", "-"}, rows);
   EXPECT_EQ(mm.status, 0);
   const std::string mm_header = "beta,diameter_mm" + kHeader.substr(13);
-  EXPECT_EQ(mm.out, mm_header + "0.35,101.6,2e+05,,0.5998782,0.5994906,0.599984," +
+  EXPECT_EQ(mm.out, mm_header + "0.35,101.6,200000,,0.5998782,0.5994906,0.599984," +
                         shortest(iso_cd(0.35, 4, 2e5)) + ",,,,,0,0,,,,,0.5\n" +
                         "0.6,12.7,10000,0.64,,,,,,,,,0,0,D<2in;d<0.45in,D<1.667in,"
                         "D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n");
@@ -399,46 +399,93 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // Files as other tools write them give the rows of the same points written
-// plainly (beta,diameter,reynolds[,measured], no header), with the carried
-// columns after them.
+// plainly (beta,diameter,reynolds[,measured], no header, the numbers as that
+// tool writes them, with a decimal point), with the carried columns after
+// them. Each fixture is made by hand as its writer writes (the pandas ones
+// checked against pandas 1.5): pandas' to_csv (by default, QUOTE_ALL,
+// sep=';' with decimal=',', sep='\\t') and to_json(orient='records',
+// lines=True); R's write.csv, write.csv2 and write.table(sep='\\t'); a
+// spreadsheet's CSV, LibreOffice's German CSV (semicolons, decimal commas,
+// CRLF), Excel's CSV with its sep= first line; Miller's TSV.
 TEST_F(TableCli, FilesAsOtherToolsWriteThem) {
   const std::string points =
       "0.35,4.026,200000,0.5995\n0.5,4.026,1000000\n0.6,7.981,300000,0.6068\n";
+  const std::string pandas_points =
+      "0.35,4.026,200000.0,0.5995\n0.5,4.026,1000000.0\n0.6,7.981,300000.0,0.6068\n";
+  const std::string r_points = "0.35,4.026,2e+05,0.5995\n0.5,4.026,1e+06\n0.6,7.981,3e+05,0.6068\n";
   struct Case {
     const char* file;
-    const char* plain;
+    std::string plain;
     const char* carried_names;
     std::vector<std::string> carried;
     const char* why;
   };
   const std::string tap_b = "\"run 3, tap \"\"B\"\"\"";
+  const std::string tab_b = "\"run 3\ttap \"\"B\"\"\"";
   const Case cases[] = {
       {"pandas_quote_all.csv",
-       points.c_str(),
+       pandas_points,
        ",point",
        {"0,A1", "1,A2", "2," + tap_b},
        "pandas, QUOTE_ALL: every field quoted, the index column named \"\""},
       {"pandas_default.csv",
-       points.c_str(),
+       pandas_points,
        ",point",
        {"0,A1", "1,A2", "2," + tap_b},
        "pandas by default: an empty Cd, a point name quoted for its comma"},
       {"r_write_csv.csv",
-       points.c_str(),
+       r_points,
        ",id",
        {"1,A1", "2,A2", "3," + tap_b},
        "R's write.csv: quoted header, NA for no Cd, row names"},
       {"spreadsheet.csv",
-       points.c_str(),
+       points,
        "Point,Note",
        {"P1,\"upstream, tap B\"", "P2,", "P3,\"5\"\" pipe, \"\"new\"\" plate\""},
        "a spreadsheet: BOM, CRLF, names in capitals, quoted commas, empty rows at the end"},
-      {"cr_only.csv", points.c_str(), "", {"", "", ""}, "CR-only line ends and a header"},
+      {"cr_only.csv", points, "", {"", "", ""}, "CR-only line ends and a header"},
       {"reordered.csv",
        "0.35,4.026,200000\n0.5,4.026,1000000\n",
        "id,date",
        {"A1,2026-03-01", "A2,2026-03-02"},
        "columns in another order, an id and a date carried"},
+      {"pandas_semicolon_decimal_comma.csv",
+       pandas_points,
+       "point",
+       {"A1", "A2", "\"run 3; tap \"\"B\"\"\""},
+       "pandas sep=';', decimal=','"},
+      {"r_write_csv2.csv",
+       r_points,
+       ",id",
+       {"1,A1", "2,A2", "3," + tap_b},
+       "R's write.csv2: semicolons, decimal commas, NA"},
+      {"libreoffice_german.csv",
+       points,
+       "Bemerkung",
+       {"Blende gepr\xC3\xBC"
+        "ft",
+        "", "Stutzen; neu"},
+       "LibreOffice's German CSV: semicolons, decimal commas, CRLF, an umlaut"},
+      {"excel_sep_line.csv", points, "", {"", "", ""}, "Excel's sep=; first line"},
+      {"pandas_tab.tsv",
+       pandas_points,
+       ",point",
+       {"0,A1", "1,A2", "2," + tab_b},
+       "pandas sep='\\t': a field with a tab quoted"},
+      {"r_write_table.tsv",
+       r_points,
+       "id",
+       {"A1", "A2", tap_b},
+       "R's write.table sep='\\t': quoted texts, \\\" for a quote, NA"},
+      {"miller.tsv", points, "point", {"A1", "A2", tab_b}, "Miller's TSV: a tab written \\t"},
+      {"pandas_records.jsonl",
+       pandas_points,
+       "point",
+       {"A/1",
+        "gepr\xC3\xBC"
+        "ft",
+        tap_b},
+       "pandas JSON Lines: null, an escaped '/', a \\u escape"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -518,16 +565,29 @@ TEST_F(TableCli, InputRefusedAsAWhole) {
        "iconv -f UTF-16 -t UTF-8)",
        "UTF-16 big-endian without a mark"},
       {std::string("PK\x03\x04\x14\0\x06\0", 8) + "0.35,4,2e5\n",
-       "the input is not text (it holds NUL bytes); korvin-table reads UTF-8 or ASCII text",
+       "the input is a zip archive; korvin-table reads gzip itself, but this must be unpacked "
+       "first, e.g. unzip -p FILE | korvin-table",
        "a zip file (xlsx)"},
+      {std::string("\x28\xB5\x2F\xFD\x04\0", 6),
+       "the input is zstd-compressed; korvin-table reads "
+       "gzip itself, but this must be unpacked first, e.g. zstd -dc FILE | korvin-table",
+       "zstd"},
+      {std::string("\xFD"
+                   "7zXZ\0\0",
+                   7),
+       "the input is xz-compressed; korvin-table reads "
+       "gzip itself, but this must be unpacked first, e.g. xz -dc FILE | korvin-table",
+       "xz"},
       {"beta,diameter,reynolds\n# D in \xB5m? no: in\n0.35,4,2e5\n",
        "the input is not UTF-8 text (line 2 holds the byte 0xB5); korvin-table reads UTF-8 or "
        "ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)",
        "Latin-1 text"},
       {"id,reynolds,diameter\nA,2e5,4\n",
        "line 1: the header has no column for beta (it needs beta, diameter and reynolds; measured "
-       "is optional)",
-       "a header without beta"},
+       "is optional); its columns are: id, reynolds, diameter; beta may be named beta, b, "
+       "beta_ratio, diameter_ratio, d/d, \xCE\xB2, \xCE\x92, or any name given with --columns "
+       "FIELD=NAME",
+       "a header without beta, with the names found and those accepted"},
       {"\n# points\nBeta,B,diameter,reynolds\n0.35,0.35,4,2e5\n",
        "line 3: the header names beta twice (columns 1 and 2)", "a column named twice"},
   };
@@ -555,7 +615,7 @@ TEST_F(TableCli, FormatsOfTheRows) {
       {"csv",
        kHeader.substr(0, kHeader.size() - 1) + ",id\n" +
            kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",\"a,b\"\n" +
-           "1.2,2,1e+05,0.6,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,,"
+           "1.2,2,1e5,0.6,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,,"
            "\"tab\there \\ \"\"q\"\"\"\n",
        "CSV quotes a carried field only where it must"},
       {"tsv",
@@ -563,14 +623,14 @@ TEST_F(TableCli, FormatsOfTheRows) {
        "residual_api1990\tresidual_api1985\tresidual_asme1984\tresidual_iso2003\tstatus_api1990\t"
        "status_api1985_asme1984\tlimits_api1990\tlimits_api1985\tlimits_asme1984\tlimits_iso2003\t"
        "uncertainty_iso2003\tid\n"
-       "0.35\t4.00001\t2e+05\t\t0.5998782\t0.5994906\t0.599984\t" +
+       "0.35\t4.00001\t200000\t\t0.5998782\t0.5994906\t0.599984\t" +
            iso +
            "\t\t\t\t\t0\t0\t\t\t\t\t0.5\ta,b\n"
-           "1.2\t2\t1e+05\t0.6\t\t\t\t\t\t\t\t\t103\t103\tbeta>0.75\tbeta>0.7\tbeta>0.75\t"
+           "1.2\t2\t1e5\t0.6\t\t\t\t\t\t\t\t\t103\t103\tbeta>0.75\tbeta>0.7\tbeta>0.75\t"
            "beta>0.75\t\ttab\\there \\\\ \"q\"\n",
        "TSV escapes a tab and a backslash inside a field"},
       {"jsonl",
-       "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":2e+05,\"measured\":null,"
+       "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":200000,\"measured\":null,"
        "\"cd_api1990\":0.5998782,\"cd_api1985\":0.5994906,\"cd_asme1984\":0.599984,"
        "\"cd_iso2003\":" +
            iso +
@@ -578,7 +638,7 @@ TEST_F(TableCli, FormatsOfTheRows) {
            "\"residual_iso2003\":null,\"status_api1990\":0,\"status_api1985_asme1984\":0,"
            "\"limits_api1990\":null,\"limits_api1985\":null,\"limits_asme1984\":null,"
            "\"limits_iso2003\":null,\"uncertainty_iso2003\":0.5,\"id\":\"a,b\"}\n"
-           "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e+05,\"measured\":0.6,\"cd_api1990\":null,"
+           "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e5,\"measured\":0.6,\"cd_api1990\":null,"
            "\"cd_api1985\":null,\"cd_asme1984\":null,\"cd_iso2003\":null,\"residual_api1990\":null,"
            "\"residual_api1985\":null,\"residual_asme1984\":null,\"residual_iso2003\":null,"
            "\"status_api1990\":103,\"status_api1985_asme1984\":103,\"limits_api1990\":\"beta>0."
@@ -634,17 +694,21 @@ TEST_F(TableCli, BadFormat) {
 
 // JSON Lines as a JSON parser reads them (python3's json module): every line
 // an object with the columns in order, numbers as numbers, texts as strings,
-// control characters escaped and a byte that is no UTF-8 replaced.
+// control characters escaped. A line with a byte that is no UTF-8, past the
+// start that is checked as a whole, is rejected, never copied out.
 TEST_F(TableCli, JsonLinesReadBackByAJsonParser) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
-  // The start of the input must be UTF-8; a stray byte later is carried.
   std::string input = "beta,diameter,reynolds,measured,note\n";
-  while (input.size() < 5000) input += "# padding past the start that is checked\n";
+  while (input.size() < 5000) input += "                                        \n";
   input += "0.35,4.00001,200000,,\"bell\x07 \"\"quoted\"\" \\ caf\xC3\xA9\"\n";
   input += "0.6,0.5,10000,0.64,\"latin \xE9 here\"\n";
   input += "1.2,2,1e5,NA,\n";
   const Result table = run({"--format", "jsonl", "-"}, input);
-  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(table.status, 1) << table.err;
+  EXPECT_EQ(table.err,
+            "korvin-table: line 125: the line is not UTF-8 text (the byte 0xE9 at byte 27 of the "
+            "line); korvin-table reads UTF-8 or ASCII text (convert it first, e.g. iconv -f "
+            "WINDOWS-1252 -t UTF-8)\n");
   const char* const script =
       "import json, sys\n"
       "names = ['beta', 'diameter', 'reynolds', 'measured', 'cd_api1990', 'cd_api1985',\n"
@@ -665,7 +729,6 @@ TEST_F(TableCli, JsonLinesReadBackByAJsonParser) {
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   EXPECT_EQ(parsed.out,
             "[0.35, null, 0.5998782, 0, \"bell\\u0007 \\\"quoted\\\" \\\\ caf\\u00e9\"]\n"
-            "[0.6, 0.64, 0.63853824, 0, \"latin \\ufffd here\"]\n"
             "[1.2, null, null, 103, \"\"]\n");
 }
 

@@ -139,8 +139,11 @@ TEST(UsageText, EveryOptionAtOneColumn) {
         "\n  --format=F       write the rows", "\n  --plot=FILE.svg  also draw",
         "\n  -j, --jobs=N     evaluate on N threads",
         "\n                   processor available); the output is the same for every N\n",
+        "\n  --delimiter=C    the separator", "\n  --decimal-comma  read numbers",
+        "\n  --input-format=F read the input", "\n  --columns=MAP    the header names",
+        "\n  --bom            write a UTF-8 byte-order mark",
         "\n  --help           show this text and exit\n",
-        "\n  --version        show the version and exit\n\nExit status:"}) {
+        "\n  --version        show the version and exit\n\nMessages:"}) {
     EXPECT_NE(help.find(head), std::string::npos) << head;
   }
   const std::string bugs =

@@ -84,7 +84,6 @@ TEST(SplitFields, ManyQuotedFieldsKeepTheirViews) {
   EXPECT_EQ(Fields(list.fields.begin(), list.fields.end()), expected);
 }
 
-
 Fields split(std::string_view line, Dialect dialect) {
   FieldList split;
   std::string error;

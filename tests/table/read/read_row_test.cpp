@@ -187,7 +187,6 @@ TEST(Millimetres, ReadToTheNearestInches) {
   }
 }
 
-
 TEST(IsMissingValue, SpreadsheetAndLanguageMarkers) {
   struct Case {
     const char* field;

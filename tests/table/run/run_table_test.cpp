@@ -30,7 +30,7 @@ RunOutput run(const std::string& input, int jobs, std::size_t block_size, bool s
   return run_text(input, options, pipe_it);
 }
 
-const std::string kRowOf035 = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+const std::string kRowOf035 = "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                               shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kRowOf06 = "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
                              shortest(iso_cd(0.6, 0.5, 1e4)) + ",0.22839755,1.5148149,3.0775928," +
@@ -242,12 +242,12 @@ TEST(RunTable, AnyCuttingGivesTheSameOutput) {
       "1.2,2,1e5";
   const RunOutput whole = run(input, 1, kTableBlockSize);
   EXPECT_EQ(whole.out,
-            std::string(kTableHeader) + "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+            std::string(kTableHeader) + "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                 iso_cd_text(0.35, 4.00001, 2e5) + ",,,,,0,0,,,,,0.5\n" +
                 "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + iso_cd_text(0.6, 0.5, 1e4) +
                 ",0.22839755,1.5148149,3.0775928," + iso_residual_text(0.6, 0.5, 1e4, 0.64) +
                 ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n"
-                "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
+                "1.2,2,1e5,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
   EXPECT_EQ(whole.err, "korvin-table: line 5: beta \"0.5x\" is not a number\n");
   EXPECT_TRUE(whole.rejected);
   for (std::size_t chunk = 1; chunk < 40; ++chunk) {
@@ -266,7 +266,7 @@ TEST(RunTable, AnyCuttingGivesTheSameOutput) {
 // end, and LF, CRLF and a lone CR each count one line.
 TEST(RunTable, LineEndsAcrossReads) {
   std::string input = "beta,diameter,reynolds,measured\r\n";
-  for (int i = 0; i < 600; ++i) input += "# pad\r\n";  // lines 2 to 601
+  for (int i = 0; i < 600; ++i) input += "     \r\n";  // lines 2 to 601, blank
   input +=
       "0.35,4.00001,200000\r\n"
       "bad1\r"
@@ -276,7 +276,7 @@ TEST(RunTable, LineEndsAcrossReads) {
       "bad3";
   ASSERT_GT(input.size(), 4200u);
   const std::string rows = std::string(kTableHeader) +
-                           "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                           "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                            iso_cd_text(0.35, 4.00001, 2e5) +
                            ",,,,,0,0,,,,,0.5\n"
                            "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
