@@ -36,6 +36,8 @@ class MessagePart {
   void add(long long line, const RowFault& fault, std::string_view text);
   void clear();
   long long count() const { return count_; }
+  // The messages kept, one a line.
+  const std::string& text() const { return text_; }
 
  private:
   friend class MessageLog;

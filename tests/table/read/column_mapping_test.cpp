@@ -111,11 +111,21 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
   const Case cases[] = {
       {{"beta", "diameter"},
        "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
-       "optional)",
-       "no reynolds"},
+       "optional); its columns are: beta, diameter; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with "
+       "--columns FIELD=NAME",
+       "no reynolds: the names found and those accepted"},
       {{"measured", "id"},
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
-       "reynolds; measured is optional)",
+       "reynolds; measured is optional); its columns are: measured, id; "
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d, \xCE\xB2, \xCE\x92"
+       "; "
+       "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
+       "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
+       "; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with --columns FIELD=NAME",
        "all three missing, all named"},
       {{"beta", "d", "diameter_mm", "r"},
        "the header names diameter twice (columns 2 and 3)",
@@ -125,7 +135,11 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
        "two measured columns"},
       {{"diameter (in)", "beta", "reynolds"},
        "the header has no column for diameter (it needs beta, diameter and reynolds; measured is "
-       "optional)",
+       "optional); its columns are: diameter (in), beta, reynolds; "
+       "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
+       "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
+       ", or any name "
+       "given with --columns FIELD=NAME",
        "a name that is no alias is carried, not guessed"},
   };
   for (const Case& c : cases) {
