@@ -949,5 +949,336 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
             "korvin-table: option '--plot' requires an argument\nTry 'korvin-table --help'.\n");
 }
 
+// The faults that lost or changed data without a word.
+
+// Run ids such as #1 are written unquoted by pandas, Miller and csvkit: after
+// the header such a line is a row, and one that is not a row is reported.
+TEST_F(TableCli, HashRowsAfterTheHeaderAreData) {
+  const Result r = run({},
+                       "# lab 3\nrun,beta,diameter,reynolds\n#1,0.35,4.00001,200000\n"
+                       "#2,0.6,0.5,10000\n# not a row\n");
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1], kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",#1");
+  EXPECT_EQ(rows[2].substr(rows[2].size() - 3), ",#2");
+  EXPECT_EQ(r.err, "korvin-table: line 5: expected 4 fields, as the header names, found 1\n");
+}
+
+// Carried text leaves byte for byte in every format: blanks at its edges
+// kept (CSV quotes them), blanks around numbers ignored.
+TEST_F(TableCli, CarriedTextKeepsItsBlanks) {
+  const std::string input = "beta,diameter,reynolds,note\n 0.35 ,4.00001, 200000 ,  two blanks \n";
+  struct Case {
+    const char* format;
+    std::string tail;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"csv", ",0.5,\"  two blanks \"\n", "CSV quotes a text with blank edges"},
+      {"tsv", "\t0.5\t  two blanks \n", "TSV writes it as it is"},
+      {"jsonl", "\"uncertainty_iso2003\":0.5,\"note\":\"  two blanks \"}\n", "a JSON string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({"--format", c.format, "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.out.size(), c.tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail);
+    EXPECT_NE(r.out.find(std::string(c.format) == "jsonl" ? "\"reynolds\":200000," : "200000"),
+              std::string::npos)
+        << "the number without its blanks";
+  }
+}
+
+// A byte that is no UTF-8 past the start that is checked as a whole rejects
+// its line, with the line, the byte's place and the iconv hint; it is never
+// copied out.
+TEST_F(TableCli, LateInvalidByteRejectsItsLine) {
+  std::string input = "beta,diameter,reynolds,note\n";
+  while (input.size() < 6000) input += "0.35,4.00001,200000,plain\n";
+  const long long lines = std::count(input.begin(), input.end(), '\n');
+  input += "0.35,4.00001,200000,caf\xE9\n0.6,0.5,10000,ok\n";
+  for (const char* format : {"csv", "tsv", "jsonl"}) {
+    SCOPED_TRACE(format);
+    const Result r = run({"--format", format, "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvin-table: line " + std::to_string(lines + 1) +
+                         ": the line is not UTF-8 text (the byte 0xE9 at byte 24 of the line); "
+                         "korvin-table reads UTF-8 or ASCII text (convert it first, e.g. iconv -f "
+                         "WINDOWS-1252 -t UTF-8)\n");
+    EXPECT_EQ(r.out.find('\xE9'), std::string::npos);
+    EXPECT_EQ(r.out.find("caf"), std::string::npos);
+    EXPECT_NE(r.out.find("ok"), std::string::npos) << "the next line is read";
+  }
+}
+
+// korvin-table's own output read again: its computed columns are computed
+// anew, not carried under the same name, with one notice.
+TEST_F(TableCli, ComputedColumnOfTheInputIsReplaced) {
+  const Result r = run({}, "cd_api1990,beta,diameter,reynolds,id\n0.1,0.35,4.00001,200000,P1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kHeader.substr(0, kHeader.size() - 1) + ",id\n" +
+                       kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",P1\n");
+  EXPECT_EQ(r.err,
+            "korvin-table: the input's column cd_api1990 is computed again; the new values take "
+            "their place\n");
+}
+
+// Each output format fed back in gives the same output: the input numbers
+// are echoed as written, the computed columns replaced, the carried kept.
+TEST_F(TableCli, OwnOutputReadBackGivesTheSameOutput) {
+  const std::string input =
+      "run,beta,diameter,reynolds,measured,note\n"
+      "#1,0.35,4.026,5286375.296,0.5995,\"a, b\"\n"
+      "#2,0.5,4.026,1000000,,tab\there\n"
+      "#3,1.2,2,1e5,0.6, edge \n";
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--format=csv"},
+                                                  {"--format=tsv"},
+                                                  {"--format=jsonl"},
+                                                  {"--format=csv", "--units=mm"},
+                                                  {"--format=jsonl", "--inside-limits"}}) {
+    SCOPED_TRACE(options.front() + (options.size() > 1 ? " " + options[1] : ""));
+    std::vector<std::string> first_args = options;
+    first_args.push_back(write("in.csv", input));
+    const Result first = run(first_args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("5286375.296"), std::string::npos) << "the input's own digits";
+    std::vector<std::string> again_args = options;
+    again_args.push_back(write(options.front() == "--format=tsv"     ? "out.tsv"
+                               : options.front() == "--format=jsonl" ? "out.jsonl"
+                                                                     : "out.csv",
+                               first.out));
+    const Result again = run(again_args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 1) << again.err;
+  }
+}
+
+// A decimal comma becomes a point in the echo, unless the output itself has
+// decimal commas: then every number of the CSV has one, between semicolons,
+// and pandas reads them back as numbers.
+TEST_F(TableCli, SpreadsheetCsvOutput) {
+  const std::string german = fixture("libreoffice_german.csv");
+  const Result plain = run({german});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const Result comma = run({"--decimal-comma", "--bom", german});
+  ASSERT_EQ(comma.status, 0) << comma.err;
+  EXPECT_EQ(comma.out.rfind("\xEF\xBB\xBF"
+                            "beta;diameter;reynolds;measured;cd_api1990;",
+                            0),
+            0u);
+  std::string expected = plain.out;
+  for (char& c : expected) {
+    if (c == ',') {
+      c = ';';
+    } else if (c == '.') {
+      c = ',';
+    }
+  }
+  // The limits texts (beta<0.1) would keep their points; the fixture's rows
+  // have none. A text with a semicolon is quoted for it.
+  const std::string stutzen = "Stutzen; neu";
+  expected.replace(expected.find(stutzen), stutzen.size(), "\"" + stutzen + "\"");
+  EXPECT_EQ(comma.out.substr(3), expected);
+  const Result semicolon = run({"--delimiter=;", german});
+  EXPECT_EQ(semicolon.out.find(','), std::string::npos) << "a semicolon, decimal points";
+  EXPECT_NE(semicolon.out.find("0.5995;"), std::string::npos);
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
+  const char* const script =
+      "import io, sys\n"
+      "try:\n"
+      "    import pandas\n"
+      "except ImportError:\n"
+      "    sys.exit(77)\n"
+      "df = pandas.read_csv(io.BytesIO(sys.stdin.buffer.read()), sep=';', decimal=',',\n"
+      "                     encoding='utf-8-sig')\n"
+      "print(df['cd_api1990'].dtype, df['reynolds'].dtype, list(df['Bemerkung'].fillna('')))\n";
+  const Result parsed = run_program({"/usr/bin/python3", "-c", script}, comma.out);
+  if (parsed.status == 77) GTEST_SKIP() << "needs pandas";
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out,
+            "float64 int64 ['Blende gepr\xC3\xBC"
+            "ft', '', 'Stutzen; neu']\n");
+}
+
+// TSV output as readers take it: Miller and korvin-table as it is, pandas
+// with quoting=csv.QUOTE_NONE (else a quote in a text opens a quoted field).
+TEST_F(TableCli, TsvOutputReadBackWithPandasRules) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
+  const Result table = run({"--format=tsv", "-"},
+                           "beta,diameter,reynolds,note\n0.35,4.00001,200000,\"say \"\"hi\"\"\"\n");
+  ASSERT_EQ(table.status, 0) << table.err;
+  const char* const script =
+      "import csv, io, sys\n"
+      "try:\n"
+      "    import pandas\n"
+      "except ImportError:\n"
+      "    sys.exit(77)\n"
+      "df = pandas.read_csv(io.BytesIO(sys.stdin.buffer.read()), sep='\\t',\n"
+      "                     quoting=csv.QUOTE_NONE)\n"
+      "print(df['reynolds'][0], df['cd_api1990'][0], df['note'][0])\n";
+  const Result parsed = run_program({"/usr/bin/python3", "-c", script}, table.out);
+  if (parsed.status == 77) GTEST_SKIP() << "needs pandas";
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out, "200000 0.5998782 say \"hi\"\n");
+}
+
+// gzip input is read through zlib; other compressions are named with the
+// command that unpacks them (the refusals are among InputRefusedAsAWhole).
+TEST_F(TableCli, GzipInput) {
+  const std::string plain_file = write("rows.csv", "0.35,4.00001,200000\n0.6,0.5,10000,0.64\n");
+  const Result gzip = run_program({"/bin/sh", "-c", "gzip -9 -c rows.csv > rows.csv.gz"});
+  ASSERT_EQ(gzip.status, 0) << gzip.err;
+  const Result r = run({path("rows.csv.gz")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kHeader + kStartUpRow + kSmallDRow);
+  const std::string packed = read_file(path("rows.csv.gz"));
+  const Result piped = run({}, packed);
+  EXPECT_EQ(piped.out, r.out) << "by its magic bytes, also on standard input";
+  const Result cut = run({}, packed.substr(0, packed.size() - 6));
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(
+      cut.err.rfind("korvin-table: standard input: the gzip input is cut off before its end\n"),
+      cut.err.size() - std::string("korvin-table: standard input: the gzip input is cut off "
+                                   "before its end\n")
+                           .size())
+      << cut.err;
+}
+
+// JSON Lines: detected by the name or by a first line that opens an object;
+// keys in any order, one left out is empty, an unknown one refuses its line.
+TEST_F(TableCli, JsonLinesInput) {
+  const std::string lines =
+      "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":200000,\"measured\":null}\n"
+      "{\"reynolds\":\"10000\",\"diameter\":0.5,\"beta\":0.6,\"measured\":0.64}\n"
+      "{\"beta\":0.6,\"diameter\":0.5,\"reynolds\":1e4,\"extra\":1}\n"
+      "not json\n";
+  const Result r = run({}, lines);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kHeader + kStartUpRow + kSmallDRow);
+  EXPECT_EQ(r.err,
+            "korvin-table: line 3: JSON: the key \"extra\" is not among the keys of the first "
+            "line\n"
+            "korvin-table: line 4: JSON: expected an object ('{') at byte 1\n");
+  const Result named = run({"--input-format=jsonl", write("rows.txt", "\n" + lines)});
+  EXPECT_EQ(named.out, r.out) << "a blank first line, the format named";
+  const Result as_csv = run({"--input-format=csv", "-"}, lines);
+  EXPECT_EQ(as_csv.status, 2) << "read as CSV, the first line is no header";
+}
+
+// Headers as people write them: more names, --columns for any other, and a
+// header that names the needed columns even beside a bare number.
+TEST_F(TableCli, HeadersAsPeopleWriteThem) {
+  const std::string rows = "0.35,4.00001,200000,\n0.6,0.5,10000,0.64\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string header;
+    std::string carried;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, "beta_ratio,pipe_diameter,Re_D,Cd_meas", "", "names of the field"},
+      {{}, "Beta Ratio,Pipe-Diameter,ReD,measured C", "", "blanks and dashes"},
+      {{"--columns=beta=Durchmesserverh\xC3\xA4ltnis,diameter=Rohr,reynolds=Re-Zahl,measured=C"},
+       "Durchmesserverh\xC3\xA4ltnis,Rohr,Re-Zahl,C",
+       "",
+       "--columns in another language"},
+      {{}, "beta,d,re,m,2024", ",2024", "a column named 2024 beside the needed ones"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.options;
+    args.push_back("-");
+    const Result r = run(args, c.header + "\n" + rows);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string tail = c.carried.empty() ? "" : ",";
+    EXPECT_EQ(r.out, kHeader.substr(0, kHeader.size() - 1) + c.carried + "\n" +
+                         kStartUpRow.substr(0, kStartUpRow.size() - 1) + tail + "\n" +
+                         kSmallDRow.substr(0, kSmallDRow.size() - 1) + tail + "\n");
+  }
+}
+
+// More markers of a missing measured Cd; the Cds are still computed.
+TEST_F(TableCli, MissingMeasuredMarkers) {
+  for (const char* marker : {"#N/A", "-", "None", "NULL", "null", " n/a "}) {
+    SCOPED_TRACE(marker);
+    const Result r = run(
+        {}, std::string("beta,diameter,reynolds,measured\n0.35,4.00001,200000,") + marker + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kHeader + kStartUpRow);
+  }
+}
+
+// A million bad rows must not write a million lines: the first 100 in full,
+// then the counts by kind with their first and last lines.
+TEST_F(TableCli, MessagesAreBounded) {
+  std::string input = "beta,diameter,reynolds\n0.35,4.00001,200000\n";
+  for (int i = 0; i < 3000; ++i) {
+    input += i % 2 == 0 ? "0.35,x,2e5\n" : "0.35,4,2e5,9,9\n";
+  }
+  for (const char* jobs : {"-j1", "-j7"}) {
+    SCOPED_TRACE(jobs);
+    const Result r = run({jobs, "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 103) << r.err;
+    EXPECT_EQ(r.err.rfind("korvin-table: line 3: diameter \"x\" is not a number\n", 0), 0u);
+    const std::string tail =
+        "korvin-table: line 102: expected 3 fields, as the header names, found 5\n"
+        "korvin-table: 3000 rows rejected, the first 100 shown; by kind:\n"
+        "korvin-table:   1500 diameter is not a number (lines 3 to 3001)\n"
+        "korvin-table:   1500 the row has another number of fields (lines 4 to 3002)\n";
+    ASSERT_GE(r.err.size(), tail.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  }
+}
+
+// When nothing can be read, the run says why and fails.
+TEST_F(TableCli, EarlyStopSaysWhy) {
+  std::string decimal_commas = "beta,diameter,reynolds\n";
+  std::string columns = "beta,diameter,reynolds\n";
+  for (int i = 0; i < 150; ++i) {
+    decimal_commas += "\"0,35\",\"4,026\",200000\n";
+    columns += "0.35,A" + std::to_string(i) + ",2e5\n";
+  }
+  struct Case {
+    std::string input;
+    std::string last_message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {decimal_commas,
+       "korvin-table: the first 100 rows were all rejected (beta is not a number (it has a "
+       "decimal comma)), so the run stops here: the numbers have a decimal comma; read them with "
+       "--decimal-comma and name the separator with --delimiter=C\n",
+       "quoted decimal commas in a comma file"},
+      {columns,
+       "korvin-table: the first 100 rows were all rejected (diameter is not a number), so the run "
+       "stops here: the column taken as diameter may be the wrong one; name the columns with "
+       "--columns beta=NAME,diameter=NAME,reynolds=NAME\n",
+       "a column that holds no numbers"},
+      {"beta,diameter,reynolds\n0.35,x,2e5\n0.35,y,2e5\n",
+       "korvin-table: no row could be read (every one: diameter is not a number): the column "
+       "taken as diameter may be the wrong one; name the columns with --columns "
+       "beta=NAME,diameter=NAME,reynolds=NAME\n",
+       "fewer rows, all rejected"},
+      {"beta,diameter,reynolds\n0.35,x,2e5\n0.35,4,2e5,1,1\n",
+       "korvin-table: no row could be read\n", "all rejected for two reasons"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({}, c.input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, kHeader);
+    ASSERT_GE(r.err.size(), c.last_message.size());
+    EXPECT_NE(r.err.find(c.last_message), std::string::npos) << r.err;
+  }
+  const Result empty = run({}, "beta,diameter,reynolds\n");
+  EXPECT_EQ(empty.status, 0) << "no data rows is a success";
+  const Result one_good = run({}, "beta,diameter,reynolds\n0.35,x,2e5\n0.35,4.00001,200000\n");
+  EXPECT_EQ(one_good.status, 1);
+}
+
 }  // namespace
 }  // namespace korvin
