@@ -63,10 +63,12 @@ class Merger {
     return emit(out_, block.out, error_number);
   }
 
-  // The counts of the messages held back, and why nothing was read.
+  // The counts of the messages held back, and why nothing was read. After
+  // an early stop the counts would depend on how far the blocks had been
+  // read: its own message says all there is.
   void finish(const ReadingContext& context) {
     std::string text;
-    log_.finish(text);
+    if (!results_.gave_up) log_.finish(text);
     if (!results_.gave_up && results_.watch.all_rejected()) {
       text += nothing_read_text(results_, context);
     }

@@ -331,5 +331,32 @@ TEST(RunTable, OverlongLineIsRejectedWithoutHoldingIt) {
   }
 }
 
+// The bounded messages and the early stop are the same for every number of
+// jobs and every block size: the blocks' parts merge in input order.
+TEST(RunTable, MessageCapAndEarlyStopForEveryCutting) {
+  std::string mixed = "beta,diameter,reynolds\n";
+  for (int i = 0; i < 400; ++i) {
+    mixed += i % 3 == 0 ? "0.35,4.00001,200000\n" : i % 3 == 1 ? "0.35,x,2e5\n" : "1,2\n";
+  }
+  std::string hopeless = "beta,diameter,reynolds\n";
+  for (int i = 0; i < 400; ++i) hopeless += "0.35,x,2e5\n";
+  for (const std::string* input : {&mixed, &hopeless}) {
+    const RunOutput whole = run(*input, 1, kTableBlockSize);
+    EXPECT_NE(whole.err.find(input == &mixed ? "the first 100 shown; by kind:"
+                                             : "the first 100 rows were all rejected"),
+              std::string::npos)
+        << whole.err;
+    for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+      for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(std::to_string(block) + " bytes, " + std::to_string(jobs) + " jobs");
+        const RunOutput o = run(*input, jobs, block);
+        EXPECT_EQ(o.err, whole.err);
+        if (input == &mixed) EXPECT_EQ(o.out, whole.out);
+        if (input == &hopeless) EXPECT_EQ(o.out, std::string(kTableHeader));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvin
