@@ -2,15 +2,6 @@
 
 namespace korvin {
 
-void RejectionWatch::add(bool rejected, std::uint16_t key) {
-  RejectionWatch one;
-  one.data_rows_ = 1;
-  one.read_rows_ = rejected ? 0 : 1;
-  one.same_fault_rows_ = rejected ? 1 : 0;
-  one.first_fault_ = key;
-  merge(one);
-}
-
 void RejectionWatch::merge(const RejectionWatch& later) {
   if (later.data_rows_ == 0) return;
   if (data_rows_ == 0) {

@@ -35,7 +35,13 @@ class RejectionWatch {
   long long data_rows() const { return data_rows_; }
 
  private:
-  void add(bool rejected, std::uint16_t key);
+  // One row more, on the path of every row: no merge.
+  void add(bool rejected, std::uint16_t key) {
+    if (data_rows_ == 0) first_fault_ = key;
+    if (rejected && same_fault_rows_ == data_rows_ && key == first_fault_) ++same_fault_rows_;
+    ++data_rows_;
+    read_rows_ += rejected ? 0 : 1;
+  }
 
   long long data_rows_ = 0;
   long long read_rows_ = 0;

@@ -1,6 +1,8 @@
 #include "table/read/input_check.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "table/read/utf8.h"
@@ -82,7 +84,17 @@ InputCheck check_input_start(std::string_view start, bool whole) {
 }
 
 std::size_t find_bad_byte(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
+  // ASCII without NUL, nearly every line, eight bytes at a time: a word
+  // with no high bit and no zero byte is passed over whole.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, line.data() + i, 8);
+    if (((w - kOnes) & ~w & kHighs) != 0 || (w & kHighs) != 0) break;
+  }
+  while (i < line.size()) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
     if (c != 0 && c < 0x80) {
       ++i;
