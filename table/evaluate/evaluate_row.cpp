@@ -1,6 +1,7 @@
 #include "table/evaluate/evaluate_row.h"
 
 #include <cmath>
+#include <utility>
 
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
@@ -19,8 +20,9 @@ void set_single_cd(EquationResult& r, bool present, float cd) {
 
 // ((M - C) * 100) / M in the precision of the equation, or false where it is
 // not a finite number.
-bool residual_in(Precision precision, const TableRow& row, double cd, double& residual) {
-  if (precision == Precision::kSingle) {
+template <Precision precision>
+bool residual_in(const TableRow& row, double cd, double& residual) {
+  if constexpr (precision == Precision::kSingle) {
     float r = 0;
     if (!compute_residual(row.measured, static_cast<float>(cd), r)) return false;
     residual = r;
@@ -31,6 +33,15 @@ bool residual_in(Precision precision, const TableRow& row, double cd, double& re
   if (!std::isfinite(r)) return false;
   residual = r;
   return true;
+}
+
+// Each equation's residual in its own precision, laid out for each.
+template <std::size_t... E>
+void form_residuals(const TableRow& row, RowResult& r, std::index_sequence<E...>) {
+  ((r.equation[E].has_residual =
+        r.equation[E].has_cd &&
+        residual_in<kEquations[E].precision>(row, r.equation[E].cd, r.equation[E].residual)),
+   ...);
 }
 
 }  // namespace
@@ -53,11 +64,7 @@ RowResult evaluate_row(const TableRow& row) {
                               uncertainty_iso2003(row.reynolds_double, row.beta_double,
                                                   row.diameter_double, r.uncertainty_iso2003);
 
-  if (!row.has_measured) return r;
-  for (const EquationDescriptor& d : kEquations) {
-    EquationResult& e = r.equation[d.index];
-    e.has_residual = e.has_cd && residual_in(d.precision, row, e.cd, e.residual);
-  }
+  if (row.has_measured) form_residuals(row, r, std::make_index_sequence<kAllEquations>{});
   return r;
 }
 

@@ -45,6 +45,69 @@ bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
   return true;
 }
 
+// The grammar, the digits and the exponent in one pass; m wraps beyond 19
+// digits, where it is not used.
+DecimalScan scan_decimal(std::string_view text) {
+  DecimalScan d;
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+  d.negative = p != end && *p == '-';
+  d.plus = p != end && *p == '+';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  std::uint64_t m = 0;
+  const char* const integer = p;
+  for (; p != end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  const char* const integer_end = p;
+  const char* fraction = p;
+  if (p != end && *p == '.') {
+    fraction = ++p;
+    for (; p != end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  }
+  d.integer_end = static_cast<std::size_t>(integer_end - begin);
+  d.fraction_begin = static_cast<std::size_t>(fraction - begin);
+  d.digits_end = static_cast<std::size_t>(p - begin);
+  const long long fraction_digits = p - fraction;
+  const long long digits = (integer_end - integer) + fraction_digits;
+  if (digits == 0) return d;
+  bool negative_exponent = false;
+  int exponent = 0;
+  int exponent_digits = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    negative_exponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end || !is_digit(*p)) return d;
+    for (; p != end && is_digit(*p); ++p) {
+      const int digit = *p - '0';
+      if (++exponent_digits <= kShortExponentDigits) exponent = exponent * 10 + digit;
+      if (d.capped_exponent < 1000000) d.capped_exponent = d.capped_exponent * 10 + digit;
+    }
+  }
+  if (p != end) return d;
+  d.valid = true;
+  d.short_form = digits <= kShortDigits && exponent_digits <= kShortExponentDigits;
+  d.m = m;
+  d.exponent = static_cast<int>(-fraction_digits) + (negative_exponent ? -exponent : exponent);
+  if (negative_exponent) d.capped_exponent = -d.capped_exponent;
+  return d;
+}
+
+// The decimal exponent of the first significant digit, from where the scan
+// found the digits: 10^k for the k-th digit left of the point (from 0),
+// 10^-k for the k-th right of it; a value of zeros only places its last
+// digit. It tells an overflow from an underflow where a value leaves a range.
+long long first_digit_exponent(std::string_view text, const DecimalScan& d) {
+  const std::size_t first = text.find_first_not_of("0.", d.negative || d.plus ? 1 : 0);
+  long long place = -static_cast<long long>(d.digits_end - d.fraction_begin);
+  if (first < d.integer_end) {
+    place = static_cast<long long>(d.integer_end - first) - 1;
+  } else if (first < d.digits_end) {
+    place = -static_cast<long long>(first - d.fraction_begin + 1);
+  }
+  return place + d.capped_exponent;
+}
+
 NumberRead read_long_decimal(std::string_view text, const DecimalScan& d, float& value,
                              double& nearest) {
   const char* first = text.data() + (d.plus ? 1 : 0);
@@ -52,7 +115,7 @@ NumberRead read_long_decimal(std::string_view text, const DecimalScan& d, float&
   float v = 0;
   const auto [end, ec] = std::from_chars(first, last, v);
   const bool in_range = ec == std::errc() && end == last;
-  if (!in_range && !(ec == std::errc::result_out_of_range && d.first_digit_exponent < 0)) {
+  if (!in_range && !(ec == std::errc::result_out_of_range && first_digit_exponent(text, d) < 0)) {
     return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle
                                                 : NumberRead::kNotNumber;
   }
@@ -66,69 +129,18 @@ NumberRead read_long_decimal(std::string_view text, const DecimalScan& d, float&
 
 }  // namespace
 
-DecimalScan scan_decimal(std::string_view text) {
-  DecimalScan d;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  d.negative = p != end && *p == '-';
-  d.plus = p != end && *p == '+';
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  std::uint64_t m = 0;
-  int digits = 0;
-  int fraction_digits = 0;
-  long long first_digit = 0;
-  bool significant = false;
-  for (; p != end && is_digit(*p); ++p, ++digits) {
-    if (digits < kShortDigits) m = m * 10 + static_cast<unsigned>(*p - '0');
-    if (significant) {
-      ++first_digit;
-    } else if (*p != '0') {
-      significant = true;
-    }
-  }
-  if (p != end && *p == '.') {
-    for (++p; p != end && is_digit(*p); ++p, ++digits, ++fraction_digits) {
-      if (digits < kShortDigits) m = m * 10 + static_cast<unsigned>(*p - '0');
-      if (significant) continue;
-      --first_digit;
-      if (*p != '0') significant = true;
-    }
-  }
-  if (digits == 0) return d;
-  bool negative_exponent = false;
-  int exponent = 0;
-  long long capped_exponent = 0;  // enough to place the first digit beyond any range
-  int exponent_digits = 0;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    negative_exponent = p != end && *p == '-';
-    if (p != end && (*p == '-' || *p == '+')) ++p;
-    if (p == end || !is_digit(*p)) return d;
-    for (; p != end && is_digit(*p); ++p) {
-      const int digit = *p - '0';
-      if (++exponent_digits <= kShortExponentDigits) exponent = exponent * 10 + digit;
-      if (capped_exponent < 1000000) capped_exponent = capped_exponent * 10 + digit;
-    }
-  }
-  if (p != end) return d;
-  d.valid = true;
-  d.short_form = digits <= kShortDigits && exponent_digits <= kShortExponentDigits;
-  d.m = m;
-  d.exponent = -fraction_digits + (negative_exponent ? -exponent : exponent);
-  d.first_digit_exponent = first_digit + (negative_exponent ? -capped_exponent : capped_exponent);
-  return d;
-}
-
-NumberRead read_number(std::string_view text, const DecimalScan& scan, float& value,
-                       double& nearest, FieldDecimal& decimal) {
-  if (!scan.valid) return NumberRead::kNotNumber;
-  if (read_short_decimal(scan, value, nearest, decimal)) return NumberRead::kOk;
-  return read_long_decimal(text, scan, value, nearest);
+NumberRead read_number(std::string_view text, float& value, double& nearest, FieldDecimal& decimal,
+                       DecimalScan* scan) {
+  const DecimalScan d = scan_decimal(text);
+  if (scan != nullptr) *scan = d;
+  if (!d.valid) return NumberRead::kNotNumber;
+  if (read_short_decimal(d, value, nearest, decimal)) return NumberRead::kOk;
+  return read_long_decimal(text, d, value, nearest);
 }
 
 NumberRead read_number(std::string_view text, float& value, double& nearest) {
   FieldDecimal decimal;
-  return read_number(text, scan_decimal(text), value, nearest, decimal);
+  return read_number(text, value, nearest, decimal);
 }
 
 NumberRead read_number(std::string_view text, float& value) {

@@ -7,6 +7,7 @@
 //   "0.35" -> 0.35f, 0.35   "1e-50" -> 0.0f, 1e-50   "1e39" -> kBeyondSingle
 //   "inf", "nan", "0x10", " 1" -> kNotNumber
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,7 +22,7 @@ struct FieldDecimal {
   int exponent = 0;
 };
 
-// What one scan of a text tells of it.
+// What the one scan of a text tells of it.
 struct DecimalScan {
   bool valid = false;  // the grammar of a plain decimal
   bool negative = false;
@@ -31,16 +32,20 @@ struct DecimalScan {
   bool short_form = false;
   std::uint64_t m = 0;
   int exponent = 0;
-  // Tells an overflow from an underflow where the value leaves a range.
-  long long first_digit_exponent = 0;
+  // Where the digits stand in the text: the integer part ends where the
+  // fraction begins, but for the point.
+  std::size_t integer_end = 0;
+  std::size_t fraction_begin = 0;
+  std::size_t digits_end = 0;
+  long long capped_exponent = 0;  // the exponent as written, at most 10^7 in magnitude
 };
 
-DecimalScan scan_decimal(std::string_view text);
-
 // A magnitude too small for a single reads as zero (and the double as zero
-// below the double range); one too large for a single is kBeyondSingle.
-NumberRead read_number(std::string_view text, const DecimalScan& scan, float& value,
-                       double& nearest, FieldDecimal& decimal);
+// below the double range); one too large for a single is kBeyondSingle. scan,
+// where given, gets what the scan of text told, for a caller that needs more
+// of the text.
+NumberRead read_number(std::string_view text, float& value, double& nearest, FieldDecimal& decimal,
+                       DecimalScan* scan = nullptr);
 NumberRead read_number(std::string_view text, float& value, double& nearest);
 NumberRead read_number(std::string_view text, float& value);
 

@@ -172,7 +172,7 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   float values[kInputFieldCount] = {};
   double nearest[kInputFieldCount] = {};
   FieldDecimal decimals[kInputFieldCount] = {};
-  DecimalScan scans[kInputFieldCount];
+  DecimalScan diameter_scan;  // for the millimetres, which read its digits again
   std::string_view texts[kInputFieldCount] = {};
   DecimalPointRoom rooms[kInputFieldCount];
   bool has_measured = false;
@@ -182,8 +182,9 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
     const std::string_view written = trim(fields[column]);
     const std::string_view field = number_text(written, mapping.line, rooms[f]);
     texts[f] = field;
-    scans[f] = scan_decimal(field);
-    const NumberRead read = read_number(field, scans[f], values[f], nearest[f], decimals[f]);
+    const NumberRead read =
+        read_number(field, values[f], nearest[f], decimals[f],
+                    f == kDiameterInput && mapping.diameter_mm ? &diameter_scan : nullptr);
     if (read == NumberRead::kOk) {
       row.text[f] = written;
       if (f == kMeasuredInput) has_measured = true;
@@ -215,7 +216,7 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   if (mapping.diameter_mm) {
     row.diameter_field = values[kDiameterInput];
     row.diameter_mm = nearest[kDiameterInput];
-    inches_from_millimetres(texts[kDiameterInput], scans[kDiameterInput], nearest[kDiameterInput],
+    inches_from_millimetres(texts[kDiameterInput], diameter_scan, nearest[kDiameterInput],
                             row.diameter, row.diameter_double);
   } else {
     row.diameter_field = 0;

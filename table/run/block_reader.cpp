@@ -41,9 +41,18 @@ std::size_t first_cut(std::string_view text, std::size_t from, bool at_end) {
 }  // namespace
 
 LineSpan find_line_end(std::string_view text, std::size_t pos) {
-  const std::size_t end = text.find_first_of("\r\n", pos);
-  if (end == std::string_view::npos) return {text.size(), text.size()};
-  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return {end, end + 2};
+  // Every row is found here: two memchr, which scan in wide words, beat one
+  // search for either byte.
+  const char* const start = text.data() + pos;
+  const std::size_t rest = text.size() - pos;
+  const void* lf = std::memchr(start, '\n', rest);
+  const std::size_t lf_at =
+      lf == nullptr ? text.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+  const void* cr = std::memchr(start, '\r', lf_at - pos);
+  if (cr == nullptr) return {lf_at, lf == nullptr ? lf_at : lf_at + 1};
+  const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+  if (end + 1 < text.size() && text[end + 1] == '\n') return {end, end + 2};
   return {end, end + 1};
 }
 

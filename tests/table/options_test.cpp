@@ -6,15 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvin {
 namespace {
 
 // getopt's own messages (unknown options, missing arguments) go to standard
-// error; the tests see the action alone.
-CommandLine parse(std::vector<std::string> args) {
+// error; the tests see the action alone. The arguments live as long as the
+// test program, as a program's do: the file operand points into them.
+CommandLine parse(std::vector<std::string> given) {
+  static std::list<std::vector<std::string>> kept;
+  std::vector<std::string>& args = kept.emplace_back(std::move(given));
   args.insert(args.begin(), "korvin-table");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

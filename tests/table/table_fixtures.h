@@ -3,6 +3,8 @@
 // read as a row of a file without header, a row written as the CSV record of
 // a file without header, and a whole text through run_table.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -39,6 +41,42 @@ inline void write_row(const TableRow& row, const RowResult& result, std::string&
   std::vector<OutputCell> cells;
   output_cells(positional, row, result, FieldList{}, cells);
   write_record(OutputFormat::kCsv, names, cells.data(), out);
+}
+
+inline std::vector<std::string> split(std::string_view s, char separator) {
+  std::vector<std::string> parts;
+  for (;;) {
+    const std::size_t at = s.find(separator);
+    parts.emplace_back(s.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    s.remove_prefix(at + 1);
+  }
+}
+
+// The fields of the one row that line gives in a file without header.
+inline std::vector<std::string> fields_of(const std::string& line, bool mm = false,
+                                          bool inside_limits = false) {
+  TableRow row;
+  std::string error;
+  EXPECT_EQ(read_positional_row(line, row, error, mm), LineKind::kData) << error;
+  RowResult result = evaluate_row(row);
+  if (inside_limits) keep_inside_limits(result);
+  std::string out;
+  write_row(row, result, out);
+  EXPECT_EQ(out.back(), '\n');
+  out.pop_back();
+  return split(out, ',');
+}
+
+// The index of a column of kTableHeader.
+inline std::size_t column(std::string_view name) {
+  const std::vector<std::string> names =
+      split(kTableHeader.substr(0, kTableHeader.size() - 1), ',');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+  }
+  ADD_FAILURE() << "no column " << name;
+  return 0;
 }
 
 inline std::string read_back(std::FILE* f) {

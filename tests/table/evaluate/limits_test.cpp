@@ -14,41 +14,6 @@
 namespace korvin {
 namespace {
 
-std::vector<std::string> split(std::string_view s, char separator) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const std::size_t at = s.find(separator);
-    parts.emplace_back(s.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    s.remove_prefix(at + 1);
-  }
-}
-
-// The fields of the one row that line gives.
-std::vector<std::string> fields_of(const std::string& line, bool mm = false,
-                                   bool inside_limits = false) {
-  TableRow row;
-  std::string error;
-  EXPECT_EQ(read_positional_row(line, row, error, mm), LineKind::kData) << error;
-  RowResult result = evaluate_row(row);
-  if (inside_limits) keep_inside_limits(result);
-  std::string out;
-  write_row(row, result, out);
-  EXPECT_EQ(out.back(), '\n');
-  out.pop_back();
-  return split(out, ',');
-}
-
-std::size_t column(std::string_view name) {
-  const std::vector<std::string> names =
-      split(kTableHeader.substr(0, kTableHeader.size() - 1), ',');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return i;
-  }
-  ADD_FAILURE() << "no column " << name;
-  return 0;
-}
-
 // Points on every bound (inside: the bounds are inclusive) and just beyond
 // it, from a point inside every equation's limits (beta 0.5, D 6 in, Re 1e6).
 TEST(Limits, JustInsideAndJustOutsideEveryBound) {

@@ -21,16 +21,6 @@
 namespace korvin {
 namespace {
 
-std::vector<std::string> split(std::string_view s, char separator) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const std::size_t at = s.find(separator);
-    parts.emplace_back(s.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    s.remove_prefix(at + 1);
-  }
-}
-
 const TableSetup positional = make_setup(TableOptions{}, ColumnMapping{});
 
 // The pipeline writes the fields it read from their own digits; the text

@@ -103,25 +103,7 @@ TEST(MergeStats, PartsMergedInOrderMatchTheWhole) {
   }
 }
 
-std::vector<std::string> split(std::string_view s, char separator) {
-  std::vector<std::string> parts;
-  for (;;) {
-    const std::size_t at = s.find(separator);
-    parts.emplace_back(s.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    s.remove_prefix(at + 1);
-  }
-}
 
-std::size_t column(std::string_view name) {
-  const std::vector<std::string> names =
-      split(kTableHeader.substr(0, kTableHeader.size() - 1), ',');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return i;
-  }
-  ADD_FAILURE() << "no column " << name;
-  return 0;
-}
 
 struct Stats {
   long long count = 0;
