@@ -7,12 +7,23 @@
 namespace korvin {
 namespace {
 
+constexpr std::size_t kMaxNameShown = 40;
+
+// The header's names as a message shows them: printable ASCII, each cut
+// short, at most the first 20.
 std::string found_names(const std::vector<std::string_view>& names) {
   std::string found;
-  for (const std::string_view name : names) {
+  for (std::size_t i = 0; i < names.size() && i < 20; ++i) {
+    const std::string_view name = trim(names[i]);
     if (!found.empty()) found += ", ";
-    found += trim(name).empty() ? std::string("\"\"") : std::string(trim(name));
+    if (name.empty()) found += "\"\"";
+    for (std::size_t k = 0; k < name.size() && k < kMaxNameShown; ++k) {
+      const unsigned char c = static_cast<unsigned char>(name[k]);
+      found += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (name.size() > kMaxNameShown) found += "...";
   }
+  if (names.size() > 20) found += ", ...";
   return found;
 }
 
@@ -60,7 +71,8 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
     if (mapped.column[f] != kNoColumn) continue;
     if (!missing.empty()) missing += ", ";
     missing += kInputFieldNames[f];
-    accepted += "; " + std::string(kInputFieldNames[f]) + " may be named " + accepted_names(f);
+    accepted +=
+        "; " + std::string(kInputFieldNames[f]) + " may be named " + accepted_names(f, true);
   }
   if (!missing.empty()) {
     error = "the header has no column for " + missing +

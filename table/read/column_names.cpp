@@ -160,10 +160,11 @@ NameMatch match_column_name(std::string_view name, const ColumnChoice& choice) {
   return {};
 }
 
-std::string accepted_names(int field) {
+std::string accepted_names(int field, bool ascii_only) {
   std::string names;
   for (const Alias& alias : kAliases) {
     if (alias.field != field) continue;
+    if (ascii_only && static_cast<unsigned char>(alias.name.front()) >= 0x80) continue;
     if (!names.empty()) names += ", ";
     names += alias.name;
   }

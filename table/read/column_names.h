@@ -37,8 +37,8 @@ struct NameMatch {
 // name nothing.
 NameMatch match_column_name(std::string_view name, const ColumnChoice& choice);
 
-// The names accepted for a field, for messages and --help:
-// "reynolds, re, re_d, red, r, ...".
-std::string accepted_names(int field);
+// The names accepted for a field, for --help, or for messages in ASCII
+// alone: "reynolds, re, re_d, red, r, ...".
+std::string accepted_names(int field, bool ascii_only = false);
 
 }  // namespace korvin

@@ -116,10 +116,15 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
        ", or any name given with "
        "--columns FIELD=NAME",
        "no reynolds: the names found and those accepted"},
+      {{"beta", "d", "n\x01te"},
+       "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
+       "optional); its columns are: beta, d, n?te; reynolds may be named reynolds, re, re_d, "
+       "red, r, reynolds_number, pipe_reynolds, or any name given with --columns FIELD=NAME",
+       "the names found shown printable"},
       {{"measured", "id"},
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
        "reynolds; measured is optional); its columns are: measured, id; "
-       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d, \xCE\xB2, \xCE\x92"
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d"
        "; "
        "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
        "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
