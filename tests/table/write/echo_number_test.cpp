@@ -59,5 +59,27 @@ TEST(PutEchoedNumber, JsonNumbers) {
   }
 }
 
+// The same into a record's buffer, as CSV and TSV rows are laid out.
+TEST(PutEchoedNumber, IntoABuffer) {
+  struct Case {
+    std::string written;
+    char mark;
+    std::string out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5286375.296", '.', "5286375.296", "as it is"},
+      {" 0,3438 ", '.', "0.3438", "blanks dropped, a comma made a point"},
+      {"0.3438", ',', "0,3438", "a point made a comma"},
+      {"2e+05", ',', "2e+05", "no mark at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    char buf[64];
+    const char* end = put_echoed_number(c.written, c.mark, buf);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(end - buf)), c.out);
+  }
+}
+
 }  // namespace
 }  // namespace korvin
