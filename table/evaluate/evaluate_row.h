@@ -17,8 +17,8 @@ namespace korvin {
 
 struct EquationResult {
   double cd = 0;
-  bool has_cd = false;  // the routine gave a Cd (status 100 at most)
   double residual = 0;  // percent: ((M - Cd) * 100) / M
+  bool has_cd = false;  // the routine gave a Cd (status 100 at most)
   bool has_residual = false;
 };
 

@@ -48,7 +48,7 @@ bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
 // The grammar, the digits and the exponent in one pass; m wraps beyond 19
 // digits, where it is not used.
 DecimalScan scan_decimal(std::string_view text) {
-  DecimalScan d;
+  DecimalScan d{};
   const char* const begin = text.data();
   const char* p = begin;
   const char* const end = p + text.size();

@@ -24,20 +24,20 @@ struct FieldDecimal {
 
 // What the one scan of a text tells of it.
 struct DecimalScan {
-  bool valid = false;  // the grammar of a plain decimal
-  bool negative = false;
-  bool plus = false;  // a leading '+', which from_chars does not take
+  bool valid;  // the grammar of a plain decimal
+  bool negative;
+  bool plus;  // a leading '+', which from_chars does not take
   // At most 19 digits (leading zeros included) and an exponent of at most 4
   // digits: then the value is exactly m * 10^exponent.
-  bool short_form = false;
-  std::uint64_t m = 0;
-  int exponent = 0;
+  bool short_form;
+  std::uint64_t m;
+  int exponent;
   // Where the digits stand in the text: the integer part ends where the
   // fraction begins, but for the point.
-  std::size_t integer_end = 0;
-  std::size_t fraction_begin = 0;
-  std::size_t digits_end = 0;
-  long long capped_exponent = 0;  // the exponent as written, at most 10^7 in magnitude
+  std::size_t integer_end;
+  std::size_t fraction_begin;
+  std::size_t digits_end;
+  long long capped_exponent;  // the exponent as written, at most 10^7 in magnitude
 };
 
 // A magnitude too small for a single reads as zero (and the double as zero

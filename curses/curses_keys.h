@@ -11,6 +11,8 @@
 // After the project's headers: curses.h defines macros over common names.
 #include <curses.h>
 
+namespace korvin {
+
 NamedKeys curses_named_keys();
 
 // Events from the keys' pad, never waiting; an event given back is read first.
@@ -21,3 +23,5 @@ struct CursesInput final : KeyInput {
   InputEvent next() override;
   void unread(InputEvent event) override { given_back = event; }
 };
+
+}  // namespace korvin

@@ -1,4 +1,4 @@
-#include "console/curses_terminal.h"
+#include "curses/curses_terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -8,27 +8,29 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "console/day_clock.h"
 #include "console/key_decoder.h"
-#include "console/terminal_signals.h"
-#include "console/terminfo_entry.h"
+#include "curses/terminal_signals.h"
+#include "curses/terminfo_entry.h"
 
 // Last: curses.h and term.h define macros over common names (term.h one for
 // every capability name).
 #include <curses.h>
 #include <term.h>
 
-#include "console/curses_cells.h"
-#include "console/curses_keys.h"
+#include "curses/curses_cells.h"
+#include "curses/curses_keys.h"
+#include "curses/terminal_caps.h"
+
+namespace korvin {
 
 namespace {
 
@@ -53,33 +55,6 @@ std::string resize_notice(int cols, int rows) {
          size_text(cols, rows) + ")";
 }
 
-bool valid_cap(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// tputs writes through a function of one character; this one collects them.
-std::string* g_tputs_sink = nullptr;
-int collect_char(int c) {
-  g_tputs_sink->push_back(static_cast<char>(c));
-  return c;
-}
-
-std::string expand(const char* cap) {
-  std::string out;
-  if (!valid_cap(cap)) return out;
-  g_tputs_sink = &out;
-  tputs(cap, 1, collect_char);
-  g_tputs_sink = nullptr;
-  return out;
-}
-
 CursesTerminal* g_instance = nullptr;
 
 void restore_at_exit() {
@@ -91,6 +66,8 @@ void restore_at_exit() {
 struct CursesTerminal::State {
   int in_fd = -1;
   int out_fd = -1;
+  // The terminal's compiled description as read at open, until ncurses starts.
+  std::string compiled;
   FILE* out_file = nullptr;
   FILE* in_file = nullptr;
   SCREEN* screen = nullptr;
@@ -134,26 +111,9 @@ struct CursesTerminal::State {
   [[noreturn]] void end_by_signal(int sig, CursesTerminal& owner);
   std::optional<Key> decode(InputEvent first);
   std::optional<Key> take(InputEvent first);
+  void drop_waiting_keys();
   void bell_for_dropped();
 };
-
-namespace {
-
-// Problems with the terminal type that make the screen impossible.
-std::optional<std::string> check_terminal_type(const char* term, int fd) {
-  int status = 0;
-  if (setupterm(term, fd, &status) != OK) {
-    return std::string("korvin: unknown terminal type \"") + term + "\"";
-  }
-  const bool addressable = valid_cap(tigetstr("cup"));
-  del_curterm(cur_term);
-  if (!addressable) {
-    return std::string("korvin: the terminal type \"") + term + "\" cannot place the cursor";
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 CursesTerminal::CursesTerminal() : state_(std::make_unique<State>()) {}
 
@@ -189,9 +149,17 @@ std::unique_ptr<CursesTerminal> CursesTerminal::open(int input_fd, int output_fd
     error = *problem;
     return nullptr;
   }
+  // ncurses passes over a file too large to be a description and takes the
+  // next one it finds; the patched copy would be read from the first.
+  std::string compiled;
+  if (read_compiled_terminfo(term, compiled) == TerminfoRead::kTooLarge) {
+    error = unknown_terminal_message(term);
+    return nullptr;
+  }
   auto terminal = std::unique_ptr<CursesTerminal>(new CursesTerminal());
   terminal->state_->in_fd = input_fd;
   terminal->state_->out_fd = output_fd;
+  terminal->state_->compiled = std::move(compiled);
   if (!terminal->state_->start(term, error)) return nullptr;
   g_instance = terminal.get();
   static const bool registered = std::atexit(restore_at_exit) == 0;
@@ -204,8 +172,8 @@ SCREEN* CursesTerminal::State::new_screen(const char* term) {
   // of the same terminal without it keeps the program on the normal screen.
   const char* own = std::getenv("TERMINFO");
   const std::optional<std::string> saved = own ? std::optional<std::string>(own) : std::nullopt;
-  std::optional<std::string> patched;
-  if (auto compiled = read_compiled_terminfo(term)) patched = without_alternate_screen(*compiled);
+  const std::optional<std::string> patched = without_alternate_screen(std::move(compiled));
+  compiled.clear();
   SCREEN* made = nullptr;
   if (patched) {
     setenv("TERMINFO", terminfo_hex(*patched).c_str(), 1);
@@ -385,6 +353,15 @@ std::optional<Key> CursesTerminal::State::take(InputEvent first) {
   return key;
 }
 
+// Reads every key waiting, while too small: Ctrl-C and Ctrl-Break are kept
+// for the next key read, the rest dropped with one bell.
+void CursesTerminal::State::drop_waiting_keys() {
+  for (InputEvent event; (event = reader.next()).kind != InputEvent::Kind::None;) {
+    if (auto key = take(event)) pending.push_back(*key);
+  }
+  bell_for_dropped();
+}
+
 // One bell for each batch of dropped keys, once nothing more is waiting.
 void CursesTerminal::State::bell_for_dropped() {
   if (!dropped) return;
@@ -497,6 +474,12 @@ void CursesTerminal::sleep_ms(int milliseconds) {
   }
   wait_for_input(s.in_fd, milliseconds, false);
   if (const int sig = terminate_pending()) s.end_by_signal(sig, *this);
+  // Ctrl-C typed is a key; an interrupt comes from outside, and a sleep, which
+  // reads no keys, ends on it at once as on SIGTERM.
+  if (take_interrupt()) s.end_by_signal(SIGINT, *this);
+  // Keys are read only after the sleep, when the screen may be seen again:
+  // those typed while it cannot be seen are dropped now, as at a key read.
+  if (s.too_small) s.drop_waiting_keys();
   s.follow_size();
 }
 
@@ -505,3 +488,5 @@ void CursesTerminal::restore() {
   if (!state_->open && state_->screen == nullptr) return;
   state_->stop();
 }
+
+}  // namespace korvin

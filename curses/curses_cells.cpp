@@ -1,4 +1,4 @@
-#include "console/curses_cells.h"
+#include "curses/curses_cells.h"
 
 #include <langinfo.h>
 
@@ -8,6 +8,8 @@
 #include <cwchar>
 
 #include "console/cp437.h"
+
+namespace korvin {
 
 namespace {
 
@@ -124,3 +126,5 @@ cchar_t CursesCells::cell(const Cell& cell, bool colour) {
   setcchar(&out, text, attrs | g.attrs, pair, nullptr);
   return out;
 }
+
+}  // namespace korvin

@@ -1,10 +1,12 @@
-#include "console/format_field.h"
+#include "screen/format_field.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+namespace korvin {
 
 namespace {
 
@@ -136,3 +138,5 @@ TEST(FormatField, NonFiniteValuesGiveAMarkedText) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -1,10 +1,12 @@
-#include "console/format_field.h"
+#include "screen/format_field.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+namespace korvin {
 
 namespace {
 
@@ -199,3 +201,5 @@ std::string format_field(std::string_view mask_text, float value) {
   const Decimal d = decimal_form(value);
   return mask->exponent ? exponent_form(d, mask->p, mask->f) : fixed_form(d, mask->p, mask->f);
 }
+
+}  // namespace korvin

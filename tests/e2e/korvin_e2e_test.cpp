@@ -16,6 +16,8 @@
 #include "tests/e2e/harness.h"
 #include "tests/support/start_screen.h"
 
+namespace korvin {
+
 namespace {
 
 using e2e::Color;
@@ -357,3 +359,5 @@ TEST(KorvinArguments, HelpAndVersionThatCannotBeWrittenFail) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -10,6 +10,8 @@
 #include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
+namespace korvin {
+
 namespace {
 
 using MainScreen = AppFixture;
@@ -181,3 +183,5 @@ TEST_F(MainScreen, ValueFieldsAreBlankedThenWrittenInPlace) {
 }
 
 }  // namespace
+
+}  // namespace korvin

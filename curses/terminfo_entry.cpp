@@ -1,11 +1,13 @@
-#include "console/terminfo_entry.h"
+#include "curses/terminfo_entry.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <utility>
 #include <vector>
+
+namespace korvin {
 
 namespace {
 
@@ -45,25 +47,36 @@ std::vector<std::string> search_directories() {
   return dirs;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
+// At most one byte past the limit is read, so that a larger file is told
+// apart without reading it all.
+TerminfoRead read_file(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in) return TerminfoRead::kAbsent;
+  std::string read(kMaxTerminfoBytes + 1, '\0');
+  in.read(read.data(), static_cast<std::streamsize>(read.size()));
+  const auto count = static_cast<std::size_t>(in.gcount());
+  if (count > kMaxTerminfoBytes) return TerminfoRead::kTooLarge;
+  read.resize(count);
+  bytes = std::move(read);
+  return TerminfoRead::kRead;
 }
 
 }  // namespace
 
-std::optional<std::string> read_compiled_terminfo(const std::string& term) {
-  if (term.empty() || term.find('/') != std::string::npos) return std::nullopt;
+TerminfoRead read_compiled_terminfo(const std::string& term, std::string& compiled) {
+  compiled.clear();
+  if (term.empty() || term.find('/') != std::string::npos) return TerminfoRead::kAbsent;
   static const char* const kHex = "0123456789abcdef";
   const auto first = static_cast<unsigned char>(term[0]);
   const std::string letter(1, term[0]);
   const std::string hex = {kHex[first >> 4], kHex[first & 15]};
   for (const std::string& dir : search_directories()) {
-    if (auto bytes = read_file(dir + "/" + letter + "/" + term)) return bytes;
-    if (auto bytes = read_file(dir + "/" + hex + "/" + term)) return bytes;
+    for (const std::string& sub : {letter, hex}) {
+      const TerminfoRead read = read_file(dir + "/" + sub + "/" + term, compiled);
+      if (read != TerminfoRead::kAbsent) return read;
+    }
   }
-  return std::nullopt;
+  return TerminfoRead::kAbsent;
 }
 
 std::optional<std::string> without_alternate_screen(std::string compiled) {
@@ -102,3 +115,5 @@ std::string terminfo_hex(const std::string& compiled) {
   }
   return out;
 }
+
+}  // namespace korvin

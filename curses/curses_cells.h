@@ -12,6 +12,8 @@
 // After the project's headers: curses.h defines macros such as border().
 #include <curses.h>
 
+namespace korvin {
+
 class CursesCells {
  public:
   // The glyphs for the current locale; colours as the started terminal has them.
@@ -31,3 +33,5 @@ class CursesCells {
   std::array<short, 16 * 8> pairs_{};
   short next_pair_ = 1;
 };
+
+}  // namespace korvin

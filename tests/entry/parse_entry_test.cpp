@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+namespace korvin {
+
 namespace {
 
 constexpr std::int16_t kNegative = CMD_NEGATIVE_OFFSET;
@@ -184,3 +186,5 @@ TEST_F(ParseEntryQuit, QEndsTheProgramWithStatusZero) {
 }
 
 }  // namespace
+
+}  // namespace korvin

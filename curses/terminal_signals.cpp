@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "curses/terminal_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+namespace korvin {
 
 namespace {
 
@@ -185,3 +187,5 @@ bool take_interrupt() {
 bool interrupt_pending() { return g_interrupt != 0; }
 
 int terminate_pending() { return g_terminate; }
+
+}  // namespace korvin

@@ -7,6 +7,8 @@
 
 #include "entry/parse_entry.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -93,3 +95,5 @@ TEST(ConvertNumber, ReadsAsFarAsTheTextFormsANumber) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -7,7 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "console/format_field.h"
+#include "screen/format_field.h"
+
+namespace korvin {
 
 namespace {
 
@@ -151,3 +153,5 @@ TEST(FormatFieldReference, Table) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -1,10 +1,12 @@
-#include "console/curses_keys.h"
+#include "curses/curses_keys.h"
 
 #include <string>
 
 // Last: term.h defines a macro for every capability name.
 #include <curses.h>
 #include <term.h>
+
+namespace korvin {
 
 namespace {
 
@@ -113,3 +115,5 @@ InputEvent CursesInput::next() {
   if (rc != OK) return {};
   return {InputEvent::Kind::Char, static_cast<std::uint32_t>(ch)};
 }
+
+}  // namespace korvin

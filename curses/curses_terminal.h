@@ -11,16 +11,21 @@
 // last screen stays when the program ends. Below 80 x 25 during a run a
 // one-line notice stands in for the screen until the terminal is large again,
 // during a sleep too; meanwhile every key but Ctrl-C and Ctrl-Break is
-// dropped, with one bell for each batch.
+// dropped, with one bell for each batch (a sleep drops them as it ends).
 //
-// Signals: SIGINT arrives as KeyCode::CtrlBreak from the next read_key;
-// SIGTERM and SIGHUP restore the terminal and end the process by the signal;
-// a fatal signal or std::terminate puts the terminal modes back first.
+// Signals: SIGINT arrives as KeyCode::CtrlBreak from the next read_key, and
+// during a sleep ends the process as SIGTERM does; SIGTERM and SIGHUP restore
+// the terminal and end the process by the signal; a fatal signal or
+// std::terminate puts the terminal modes back first. A terminfo description
+// file larger than any compiled one (curses/terminfo_entry.h) makes the
+// terminal type unknown.
 
 #include <memory>
 #include <string>
 
 #include "console/terminal.h"
+
+namespace korvin {
 
 class CursesTerminal final : public Terminal {
  public:
@@ -50,3 +55,5 @@ class CursesTerminal final : public Terminal {
   CursesTerminal();
   std::unique_ptr<State> state_;
 };
+
+}  // namespace korvin

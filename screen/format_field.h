@@ -37,4 +37,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvin {
+
 std::string format_field(std::string_view mask, float value);
+
+}  // namespace korvin

@@ -1,6 +1,6 @@
 #pragma once
 // The signals of a taken-over terminal. SIGINT is noted, to be read as
-// Ctrl-Break; SIGTERM and SIGHUP are noted while the program waits (the wait
+// Ctrl-Break (or to end a sleep); SIGTERM and SIGHUP are noted while the program waits (the wait
 // then restores the terminal and ends) and otherwise restore the terminal at
 // once and end the process by the signal; a fatal signal or std::terminate
 // puts the terminal modes back first. Every wait goes through wait_for_input,
@@ -8,6 +8,8 @@
 
 #include <string>
 #include <string_view>
+
+namespace korvin {
 
 // Saves the terminal modes of out_fd and installs the handlers. False, with
 // the reason in `error`, when the wake-up channel cannot be made.
@@ -30,3 +32,5 @@ bool take_interrupt();
 bool interrupt_pending();
 // SIGTERM or SIGHUP received at a wait: its number, else 0.
 int terminate_pending();
+
+}  // namespace korvin
