@@ -1,36 +1,23 @@
 #include "table/read/input_format.h"
 
+#include "table/read/text.h"
+
 namespace korvin {
 namespace {
 
+// A lower-case ending, in any case.
 bool ends_with(std::string_view s, std::string_view end) {
-  if (s.size() < end.size()) return false;
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    char c = s[s.size() - end.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[i]) return false;
-  }
-  return true;
+  return s.size() >= end.size() && same_ignoring_case(s.substr(s.size() - end.size()), end);
 }
 
 }  // namespace
 
 bool parse_input_format(std::string_view name, InputFormat& format) {
-  struct Name {
-    std::string_view name;
-    InputFormat format;
-  };
-  constexpr Name kNames[] = {{"csv", InputFormat::kDelimited},
-                             {"tsv", InputFormat::kTsv},
-                             {"jsonl", InputFormat::kJsonLines},
-                             {"ndjson", InputFormat::kJsonLines}};
-  for (const Name& n : kNames) {
-    if (n.name == name) {
-      format = n.format;
-      return true;
-    }
-  }
-  return false;
+  constexpr Named<InputFormat> kNames[] = {{"csv", InputFormat::kDelimited},
+                                           {"tsv", InputFormat::kTsv},
+                                           {"jsonl", InputFormat::kJsonLines},
+                                           {"ndjson", InputFormat::kJsonLines}};
+  return find_named(kNames, name, format);
 }
 
 InputFormat decide_input_format(InputFormat asked, std::string_view name, std::string_view start) {

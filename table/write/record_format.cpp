@@ -140,20 +140,10 @@ void put_number(const OutputCell& cell, std::string& out) {
 }  // namespace
 
 bool parse_output_format(std::string_view name, OutputFormat& format) {
-  struct Name {
-    std::string_view name;
-    OutputFormat format;
-  };
-  constexpr Name kNames[] = {{"csv", OutputFormat::kCsv},
-                             {"tsv", OutputFormat::kTsv},
-                             {"jsonl", OutputFormat::kJsonLines}};
-  for (const Name& n : kNames) {
-    if (n.name == name) {
-      format = n.format;
-      return true;
-    }
-  }
-  return false;
+  constexpr Named<OutputFormat> kNames[] = {{"csv", OutputFormat::kCsv},
+                                            {"tsv", OutputFormat::kTsv},
+                                            {"jsonl", OutputFormat::kJsonLines}};
+  return find_named(kNames, name, format);
 }
 
 void write_header_line(const RecordStyle& style, const std::vector<std::string>& names,
