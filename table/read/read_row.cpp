@@ -260,8 +260,13 @@ LineKind read_first_line(std::string_view line, ColumnMapping& mapping, TableRow
     return bad(fault, FaultKind::kNotUtf8);
   }
   if (mapping.line.json_lines) {
-    // The keys in the order of the first object name the columns.
-    if (!parse_json_object_line(line, fields.json, error)) return bad(fault, FaultKind::kJson);
+    // The keys in the order of the first object name the columns: without
+    // them no later line can be read.
+    if (!parse_json_object_line(line, fields.json, error)) {
+      error =
+          "the first object of JSON Lines names the columns, but this line is none (" + error + ")";
+      return LineKind::kBadHeader;
+    }
     std::vector<std::string_view> keys;
     for (const JsonMember& m : fields.json.members) keys.push_back(m.key);
     ColumnMapping keyed = mapping;

@@ -68,7 +68,8 @@ LineKind read_row(std::string_view line, const ColumnMapping& mapping, TableRow&
 // error says why); any other line leaves it positional and is read as a row
 // (kData or kBad). A header names beta, diameter and reynolds, or has no
 // field that reads as a number. In JSON Lines the first object's keys are
-// the header (kHeader): its values are then read as the first row.
+// the header (kHeader): its values are then read as the first row; a first
+// line that is no object is kBadHeader.
 LineKind read_first_line(std::string_view line, ColumnMapping& mapping, TableRow& row,
                          FieldList& fields, std::string& error, RowFault* fault = nullptr);
 

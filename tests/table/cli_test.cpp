@@ -1166,6 +1166,12 @@ TEST_F(TableCli, JsonLinesInput) {
   EXPECT_EQ(named.out, r.out) << "a blank first line, the format named";
   const Result as_csv = run({"--input-format=csv", "-"}, lines);
   EXPECT_EQ(as_csv.status, 2) << "read as CSV, the first line is no header";
+  const Result broken = run({"--input-format=jsonl", "-"}, "{\"beta\":0.35,}\n" + lines);
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_EQ(broken.err,
+            "korvin-table: line 1: the first object of JSON Lines names the columns, but this "
+            "line is none (JSON: expected a key (a string) at byte 14)\n");
 }
 
 // Headers as people write them: more names, --columns for any other, and a
