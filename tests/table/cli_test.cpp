@@ -1082,6 +1082,12 @@ TEST_F(TableCli, SpreadsheetCsvOutput) {
   const std::string stutzen = "Stutzen; neu";
   expected.replace(expected.find(stutzen), stutzen.size(), "\"" + stutzen + "\"");
   EXPECT_EQ(comma.out.substr(3), expected);
+  const Result summary = run({"--summary", "--decimal-comma", german});
+  EXPECT_EQ(summary.out.rfind("equation;count;mean;stddev;min;max;rms\napi1990;2;", 0), 0u)
+      << summary.out;
+  EXPECT_EQ(summary.out.find('.'), std::string::npos) << "the summary's numbers too";
+  const Result tsv = run({"--format=tsv", "--decimal-comma", german});
+  EXPECT_NE(tsv.out.find("\t0.5995\t"), std::string::npos) << "TSV keeps its points";
   const Result semicolon = run({"--delimiter=;", german});
   EXPECT_EQ(semicolon.out.find(','), std::string::npos) << "a semicolon, decimal points";
   EXPECT_NE(semicolon.out.find("0.5995;"), std::string::npos);
