@@ -72,6 +72,7 @@ std::string fault_hint(const RowFault& fault, const ReadingContext& context) {
     case FaultKind::kFieldCount:
       return "the fields were cut at " + separator_name(context.separator) +
              "; if the file uses another separator, name it with --delimiter=C" +
+             (context.separator == ',' ? " (unquoted decimal commas split numbers too)" : "") +
              (context.header ? "" : ", or give the columns a header line");
     case FaultKind::kDecimalComma:
       return "the numbers have a decimal comma; read them with --decimal-comma" +

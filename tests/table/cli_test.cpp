@@ -1250,7 +1250,9 @@ TEST_F(TableCli, MessagesAreBounded) {
 TEST_F(TableCli, EarlyStopSaysWhy) {
   std::string decimal_commas = "beta,diameter,reynolds\n";
   std::string columns = "beta,diameter,reynolds\n";
+  std::string unquoted = "beta,diameter,reynolds\n";
   for (int i = 0; i < 150; ++i) {
+    unquoted += "0,35,4,026,200000\n";
     decimal_commas += "\"0,35\",\"4,026\",200000\n";
     columns += "0.35,A" + std::to_string(i) + ",2e5\n";
   }
@@ -1265,6 +1267,11 @@ TEST_F(TableCli, EarlyStopSaysWhy) {
        "decimal comma)), so the run stops here: the numbers have a decimal comma; read them with "
        "--decimal-comma and name the separator with --delimiter=C\n",
        "quoted decimal commas in a comma file"},
+      {unquoted,
+       "korvin-table: the first 100 rows were all rejected (the row has another number of "
+       "fields), so the run stops here: the fields were cut at a comma; if the file uses another "
+       "separator, name it with --delimiter=C (unquoted decimal commas split numbers too)\n",
+       "unquoted decimal commas in a comma file"},
       {columns,
        "korvin-table: the first 100 rows were all rejected (diameter is not a number), so the run "
        "stops here: the column taken as diameter may be the wrong one; name the columns with "

@@ -36,6 +36,11 @@ TEST(FaultHint, NamesTheCauseAndItsOption) {
        "the numbers have a decimal comma; read them with --decimal-comma",
        "decimal commas with another separator"},
       {{FaultKind::kFieldCount, kNoField},
+       {',', true, false},
+       "the fields were cut at a comma; if the file uses another separator, name it with "
+       "--delimiter=C (unquoted decimal commas split numbers too)",
+       "a comma, where decimal commas would split the numbers"},
+      {{FaultKind::kFieldCount, kNoField},
        {';', true, true},
        "the fields were cut at a semicolon; if the file uses another separator, name it with "
        "--delimiter=C",
