@@ -15,6 +15,7 @@ run_packages=(
   libcairo2-dev      # korvin-table draws its residual plot with cairo
   fonts-dejavu-core  # the plot's lettering
   libudunits2-dev    # korvin-table reads the units of raw columns with UDUNITS-2
+  zlib1g-dev         # korvin-table reads gzip-compressed input
 )
 
 # Added by the tests, one package a line.

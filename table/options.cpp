@@ -22,24 +22,20 @@ constexpr std::string_view kUsageStart =
     "CSV file, or of standard input when FILE is absent or -, and checks each row\n"
     "against every equation's published limits.\n"
     "\n"
+    "Input:        CSV with a comma, semicolon, tab or | between the fields (found\n"
+    "              from the first lines; Excel's first line sep=; is honoured;\n"
+    "              --delimiter names it); TSV as korvin-table, Miller, pandas and R\n"
+    "              write it; or JSON Lines (one object per line: .jsonl, .ndjson,\n"
+    "              or a first line that opens '{'). gzip-compressed input is read\n"
+    "              as it is. UTF-8 or ASCII; LF, CRLF or CR; a line that is not\n"
+    "              UTF-8 is rejected. Fields may be quoted (RFC 4180).\n"
     "Input rows:   beta,diameter,reynolds[,measured]   (diameter in inches or mm), or\n"
-    "              any order under a header naming them: beta|b, diameter|d|\n"
-    "              diameter_in|diameter_mm, reynolds|re|re_d|r, measured|m|cd|\n"
-    "              measured_cd (any case); other columns are carried to the output.\n"
-    "              Fields may be quoted (RFC 4180); a missing measured Cd may be\n"
-    "              empty, NA, N/A, NaN or null. UTF-8 or ASCII; LF, CRLF or CR.\n"
-    "Raw rows:     under a header naming qm, each row is reduced first: qm (kg/s),\n"
-    "              dp (Pa), p1 or p2 (Pa, absolute), rho1 (kg/m3), mu (Pa s),\n"
-    "              kappa (absent: a liquid), bore and diameter (as --units);\n"
-    "              optional temperature and reference_temperature (degC, 20),\n"
-    "              bore_alpha|bore_material, pipe_alpha|pipe_material (1/K, or\n"
-    "              304, 316, carbon steel, monel), and taps (also beside\n"
-    "              reduced rows). A name may give its unit: qm [kg/h], p1 (psia),\n"
-    "              dp_mbar, mu [cP], D [in], temperature [degF]; any unit that\n"
-    "              UDUNITS-2 reads, with psia, inH2O (60 degF), cP and lbm.\n"
-    "              The output then writes the reduced beta, diameter, reynolds\n"
-    "              and measured, then bore and epsilon; the raw columns are\n"
-    "              carried.\n"
+    "              in any order under a header. The first line that is not blank\n"
+    "              or a # comment is a header when it names beta, diameter and\n"
+    "              reynolds, or when none of its fields reads as a number;\n"
+    "              comments come only before it (a later # line is a row).\n"
+    "              Header names (any case; a blank, - and _ alike; or the names\n"
+    "              given with --columns):\n"
     "Output rows:  beta,diameter,reynolds,measured,   (diameter_mm in mm)\n"
     "              cd_api1990,cd_api1985,cd_asme1984,cd_iso2003,\n"
     "              residual_api1990,residual_api1985,residual_asme1984,\n"
@@ -68,15 +64,68 @@ constexpr std::string_view kUsageStart =
     "  equation: p2/p1 >= 0.75 for a raw gas row (p2/p1<0.75)\n"
     "\n";
 
+// After the header names.
+constexpr std::string_view kUsageInputEnd =
+    "              Other columns are carried to the output byte for byte, blanks\n"
+    "              and all; an input column named like a computed one is not\n"
+    "              carried (the new value takes its place, with a notice).\n"
+    "              Numbers may have blanks around them, and a decimal comma\n"
+    "              (0,3438) where the separator is not a comma or with\n"
+    "              --decimal-comma; they are written back as they were written. A\n"
+    "              missing measured Cd may be empty, NA, N/A, NaN, null, None,\n"
+    "              NULL, #N/A or - (any case).\n"
+    "Raw rows:     under a header naming qm, each row is reduced first: qm (kg/s),\n"
+    "              dp (Pa), p1 or p2 (Pa, absolute), rho1 (kg/m3), mu (Pa s),\n"
+    "              kappa (absent: a liquid), bore and diameter (as --units);\n"
+    "              optional temperature and reference_temperature (degC, 20),\n"
+    "              bore_alpha|bore_material, pipe_alpha|pipe_material (1/K, or\n"
+    "              304, 316, carbon steel, monel), and taps (also beside\n"
+    "              reduced rows). A name may give its unit: qm [kg/h], p1 (psia),\n"
+    "              dp_mbar, mu [cP], D [in], temperature [degF]; any unit that\n"
+    "              UDUNITS-2 reads, with psia, inH2O (60 degF), cP and lbm.\n"
+    "              The output then writes the reduced beta, diameter, reynolds\n"
+    "              and measured, then bore and epsilon; the raw columns are\n"
+    "              carried.\n";
+
 constexpr std::string_view kUsageEnd =
     "\n"
-    "Exit status: 0 when every row was read, 1 when some rows were rejected (each\n"
-    "reported on standard error) or --plot found no residual to draw, 2 when the\n"
-    "file cannot be read, is not UTF-8 text, has a header that lacks beta,\n"
-    "diameter or reynolds (or a raw quantity), names a column twice or names an\n"
-    "unknown unit, the output or the plot cannot be written, or the command line\n"
-    "is wrong.\n"
+    "Messages: the first 100 rejected lines are reported on standard error, each\n"
+    "with its line number; after those, only counted, and the counts by kind (with\n"
+    "their first and last lines) close the run.\n"
+    "\n"
+    "Exit status: 0 when every row was read (or there was none), 1 when some rows\n"
+    "were rejected or --plot found no residual to draw, 2 when the file cannot be\n"
+    "read, is compressed other than with gzip, does not start as UTF-8 text, has a\n"
+    "header that lacks beta, diameter or reynolds (or a raw quantity), names a\n"
+    "column twice or names an unknown unit, when every row was rejected (the run\n"
+    "stops once the first 100 are, all for one reason, with a hint), when the\n"
+    "output or the plot cannot be written, or when the command line is wrong.\n"
     "\n";
+
+// "              beta: beta, b, ..." wrapped under the indent of the input rules.
+void put_accepted_names(std::string& text) {
+  constexpr std::size_t kIndent = 16;
+  constexpr std::size_t kWidth = 79;
+  for (int f = 0; f < kNamedFieldCount; ++f) {
+    std::string line = std::string(kIndent - 2, ' ') + kNamedFields[f] + ":";
+    const std::string all = accepted_names(f);
+    std::string_view names = all;
+    while (!names.empty()) {
+      const std::size_t comma = std::min(names.find(", "), names.size());
+      const std::string_view name = names.substr(0, comma);
+      const bool last = comma == names.size();
+      names.remove_prefix(last ? comma : comma + 2);
+      const std::string piece = std::string(name) + (last ? "" : ",");
+      if (line.size() + 1 + piece.size() > kWidth) {
+        text += line + "\n";
+        line = std::string(kIndent + 2, ' ') + piece;
+      } else {
+        line += " " + piece;
+      }
+    }
+    text += line + "\n";
+  }
+}
 
 // The column where the help text of every option starts.
 constexpr std::size_t kHelpColumn = 19;
@@ -190,6 +239,47 @@ constexpr OptionEntry kOptionTable[] = {
                ", not '" + std::string(count) + "'";
        return false;
      }},
+    {"delimiter", '\0', "C",
+     "the separator of the input's fields: , ; | or tab (\\t),\n"
+     "instead of the one detected; also of CSV output",
+     Action::kRun,
+     [](const char* text, TableOptions& o, std::string& error) {
+       const std::string_view t = text;
+       const char c = t == "\\t" || t == "tab" ? '\t' : t.size() == 1 ? t.front() : '\0';
+       if (c == '\0' || c == '"' || c == '\n' || c == '\r' || c == '.' || (c >= '0' && c <= '9')) {
+         error = "the delimiter must be one character such as , ; | or \\t, not '" +
+                 std::string(t) + "'";
+         return false;
+       }
+       o.delimiter = c;
+       return true;
+     }},
+    {"decimal-comma", '\0', nullptr,
+     "read numbers with a decimal comma (0,3438) also when the\n"
+     "separator is a comma; write CSV with decimal commas and ;",
+     Action::kRun,
+     [](const char*, TableOptions& o, std::string&) { return o.decimal_comma = true; }},
+    {"input-format", '\0', "F",
+     "read the input as csv (any separator), tsv or jsonl,\n"
+     "instead of the format detected",
+     Action::kRun,
+     [](const char* name, TableOptions& o, std::string& error) {
+       if (parse_input_format(name, o.input_format)) return true;
+       error = "unknown input format '" + std::string(name) + "' (csv, tsv or jsonl)";
+       return false;
+     }},
+    {"columns", '\0', "MAP",
+     "the header names of the columns, as\n"
+     "beta=NAME,diameter=NAME,reynolds=NAME,measured=NAME\n"
+     "(any of them; a NAME in \"...\" may hold a comma)",
+     Action::kRun,
+     [](const char* text, TableOptions& o, std::string& error) {
+       return parse_columns_option(text, o.columns, error);
+     }},
+    {"bom", '\0', nullptr,
+     "write a UTF-8 byte-order mark first (csv and tsv), so\n"
+     "that spreadsheets read the output as UTF-8",
+     Action::kRun, [](const char*, TableOptions& o, std::string&) { return o.bom = true; }},
     {"help", '\0', nullptr, "show this text and exit", Action::kHelp, nullptr},
     {"version", '\0', nullptr, "show the version and exit", Action::kVersion, nullptr},
 };
@@ -251,11 +341,18 @@ CommandLine parse_command_line(int argc, char** argv) {
     return line;
   }
   line.file = optind < argc ? argv[optind] : nullptr;
+  if (line.options.bom && line.options.format == OutputFormat::kJsonLines) {
+    line.action = Action::kUsageError;
+    line.error = "--bom is for csv and tsv output (JSON text has no byte-order mark)";
+  }
   return line;
 }
 
 std::string usage_text() {
-  std::string text(kUsageStart);
+  std::string text(kUsageStart.substr(0, kUsageStart.find("Output rows:")));
+  put_accepted_names(text);
+  text += kUsageInputEnd;
+  text += kUsageStart.substr(kUsageStart.find("Output rows:"));
   for (const OptionEntry& e : kOptionTable) {
     std::string head = "  ";
     if (e.short_name != '\0') head += std::string("-") + e.short_name + ", ";

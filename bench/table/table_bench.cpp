@@ -3,13 +3,15 @@
 // BlockReader and held in memory:
 //   distinct: every row differs in beta, D and R, so nothing is cached;
 //   shared:   runs of 100 rows share beta and D and sweep R;
-//   and the distinct rows again, written as JSON Lines.
+//   and the distinct rows again, written as JSON Lines, and read from
+//   semicolons with decimal commas, and from JSON Lines objects.
 // `table_bench --generate=distinct|shared FILE [ROWS]` writes the same rows
 // (ROWS of them, 1,000,000 by default) to FILE, for timing the real binary.
 // The rows are written as they are made, so a file of any size fits.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,14 +107,19 @@ std::vector<Block> blocks_of(const std::string& input) {
   return blocks;
 }
 
-void run_blocks(benchmark::State& state, const std::string& input,
-                korvin::OutputFormat format = korvin::OutputFormat::kCsv) {
-  const std::vector<Block> blocks = blocks_of(input);
-  korvin::TableOptions options;
-  options.format = format;
+korvin::ColumnMapping header_mapping() {
   korvin::ColumnMapping mapping;
   mapping.header = true;
   mapping.field_count = 4;
+  return mapping;
+}
+
+void run_blocks(benchmark::State& state, const std::string& input,
+                korvin::OutputFormat format = korvin::OutputFormat::kCsv,
+                const korvin::ColumnMapping& mapping = header_mapping()) {
+  const std::vector<Block> blocks = blocks_of(input);
+  korvin::TableOptions options;
+  options.format = format;
   const korvin::TableSetup setup = korvin::make_setup(options, mapping);
   korvin::BlockOutput output;
   for (auto _ : state) {
@@ -141,7 +148,48 @@ void BM_DistinctRowsAsJsonLines(benchmark::State& state) {
   run_blocks(state, input, korvin::OutputFormat::kJsonLines);
 }
 
+// The distinct rows as a German spreadsheet writes them.
+void BM_DistinctRowsWithDecimalCommas(benchmark::State& state) {
+  static const std::string input = [] {
+    std::string text = generate(false);
+    for (char& c : text) c = c == ',' ? ';' : c == '.' ? ',' : c;
+    return text;
+  }();
+  korvin::ColumnMapping mapping = header_mapping();
+  mapping.line.dialect.separator = ';';
+  mapping.line.decimal_comma = true;
+  run_blocks(state, input, korvin::OutputFormat::kCsv, mapping);
+}
+
+// The distinct rows as JSON Lines objects, as pandas writes them.
+void BM_DistinctRowsFromJsonLines(benchmark::State& state) {
+  static const std::string input = [] {
+    const std::string csv = generate(false);
+    std::string text = csv.substr(0, csv.find('\n') + 1);
+    const char* const keys[] = {"{\"beta\":", ",\"diameter\":", ",\"reynolds\":", ",\"measured\":"};
+    for (std::size_t at = text.size(); at < csv.size();) {
+      const std::size_t end = csv.find('\n', at);
+      std::string_view line(csv.data() + at, end - at);
+      for (const char* key : keys) {
+        const std::size_t comma = std::min(line.find(','), line.size());
+        text += key;
+        text += line.substr(0, comma);
+        line.remove_prefix(std::min(comma + 1, line.size()));
+      }
+      text += "}\n";
+      at = end + 1;
+    }
+    return text;
+  }();
+  korvin::ColumnMapping mapping = header_mapping();
+  mapping.line.json_lines = true;
+  mapping.line.keys = {"beta", "diameter", "reynolds", "measured"};
+  run_blocks(state, input, korvin::OutputFormat::kCsv, mapping);
+}
+
 BENCHMARK(BM_DistinctRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctRowsWithDecimalCommas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctRowsFromJsonLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistinctRowsAsJsonLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsSharingBetaAndD)->Unit(benchmark::kMillisecond);
 

@@ -8,32 +8,25 @@
 namespace korvin {
 namespace {
 
-// A diameter name that says its unit overrides the unit the user chose; a
-// plain one keeps it.
-enum class Unit { kAsChosen, kInches, kMillimetres };
+constexpr std::size_t kMaxNameShown = 40;
 
-struct Alias {
-  std::string_view name;  // lower case
-  InputField field;
-  Unit unit;
-};
-
-constexpr Alias kAliases[] = {
-    {"beta", kBetaInput, Unit::kAsChosen},
-    {"b", kBetaInput, Unit::kAsChosen},
-    {"diameter", kDiameterInput, Unit::kAsChosen},
-    {"d", kDiameterInput, Unit::kAsChosen},
-    {"diameter_in", kDiameterInput, Unit::kInches},
-    {"diameter_mm", kDiameterInput, Unit::kMillimetres},
-    {"reynolds", kReynoldsInput, Unit::kAsChosen},
-    {"re", kReynoldsInput, Unit::kAsChosen},
-    {"re_d", kReynoldsInput, Unit::kAsChosen},
-    {"r", kReynoldsInput, Unit::kAsChosen},
-    {"measured", kMeasuredInput, Unit::kAsChosen},
-    {"m", kMeasuredInput, Unit::kAsChosen},
-    {"cd", kMeasuredInput, Unit::kAsChosen},
-    {"measured_cd", kMeasuredInput, Unit::kAsChosen},
-};
+// The header's names as a message shows them: printable ASCII, each cut
+// short, at most the first 20.
+std::string found_names(const std::vector<std::string_view>& names) {
+  std::string found;
+  for (std::size_t i = 0; i < names.size() && i < 20; ++i) {
+    const std::string_view name = trim(names[i]);
+    if (!found.empty()) found += ", ";
+    if (name.empty()) found += "\"\"";
+    for (std::size_t k = 0; k < name.size() && k < kMaxNameShown; ++k) {
+      const unsigned char c = static_cast<unsigned char>(name[k]);
+      found += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (name.size() > kMaxNameShown) found += "...";
+  }
+  if (names.size() > 20) found += ", ...";
+  return found;
+}
 
 // What each raw column measures; the materials and the taps are text.
 struct RawKind {
@@ -55,13 +48,6 @@ constexpr RawKind kRawKinds[kRawInputCount] = {
 constexpr double kMetresPerInch = 0.0254;
 constexpr double kMetresPerMillimetre = 0.001;
 
-const Alias* find_alias(std::string_view name) {
-  for (const Alias& alias : kAliases) {
-    if (same_ignoring_case(name, alias.name)) return &alias;
-  }
-  return nullptr;
-}
-
 int find_raw(std::string_view name) {
   for (int f = 0; f < kRawInputCount; ++f) {
     if (same_ignoring_case(name, kRawInputNames[f])) return f;
@@ -69,17 +55,25 @@ int find_raw(std::string_view name) {
   return -1;
 }
 
-bool is_base_name(std::string_view name) { return find_alias(name) || find_raw(name) >= 0; }
-
 // One column of the header, by name, with the unit its name gives.
-struct Named {
-  const Alias* alias = nullptr;
+struct NamedColumn {
+  NameMatch match;
   int raw = -1;
   HeaderName name;
 };
 
-Named name_column(std::string_view text) {
-  Named n;
+// The whole name first (diameter_mm, a name given with --columns), then its
+// base where the name ends in a unit.
+NamedColumn name_column(std::string_view text, const ColumnChoice& choice) {
+  NamedColumn n;
+  n.name = {text, {}};
+  n.match = match_column_name(text, choice);
+  if (n.match.field >= 0) return n;
+  n.raw = find_raw(text);
+  if (n.raw >= 0) return n;
+  const auto is_base_name = [&choice](std::string_view base) {
+    return match_column_name(base, choice).field >= 0 || find_raw(base) >= 0;
+  };
   n.name = split_header_name(text, is_base_name);
   // A suffix that is no unit leaves the name whole, as one of a carried
   // column (m_dot, d_ref): only brackets insist on a unit.
@@ -87,8 +81,8 @@ Named name_column(std::string_view text) {
   if (!n.name.unit.empty() && last != ']' && last != ')' && !is_known_unit(n.name.unit)) {
     n.name = {text, {}};
   }
-  n.alias = find_alias(n.name.base);
-  if (n.alias == nullptr) n.raw = find_raw(n.name.base);
+  n.match = match_column_name(n.name.base, choice);
+  if (n.match.field < 0) n.raw = find_raw(n.name.base);
   return n;
 }
 
@@ -99,7 +93,7 @@ std::string twice(std::string_view name, std::size_t first, std::size_t second) 
 
 // The unit of an input field: beta, reynolds and measured are pure numbers,
 // the diameter a length.
-bool input_unit(InputField field, const Named& n, std::string_view column, ColumnMapping& mapped,
+bool input_unit(int field, const NamedColumn& n, std::string_view column, ColumnMapping& mapped,
                 std::string& error) {
   if (n.name.unit.empty()) return true;
   if (field != kDiameterInput) {
@@ -125,7 +119,7 @@ bool input_unit(InputField field, const Named& n, std::string_view column, Colum
   return true;
 }
 
-bool raw_unit(int field, const Named& n, std::string_view column, ColumnMapping& mapped,
+bool raw_unit(int field, const NamedColumn& n, std::string_view column, ColumnMapping& mapped,
               std::string& error) {
   if (n.name.unit.empty()) return true;
   if (kRawKinds[field].text) {
@@ -211,30 +205,41 @@ const char* taps_name(Taps taps) {
   return "flange";
 }
 
+bool names_needed_columns(const std::vector<std::string_view>& names, const ColumnChoice& choice) {
+  bool named[kInputFieldCount] = {};
+  for (const std::string_view name : names) {
+    const NamedColumn n = name_column(trim(name), choice);
+    if (n.match.field >= 0) named[n.match.field] = true;
+  }
+  return named[kBetaInput] && named[kDiameterInput] && named[kReynoldsInput];
+}
+
 bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapping,
                  std::string& error) {
   ColumnMapping mapped;
   mapped.diameter_mm = mapping.diameter_mm;
   mapped.taps = mapping.taps;
   mapped.expansibility = mapping.expansibility;
+  mapped.line = mapping.line;
+  mapped.choice = mapping.choice;
   mapped.header = true;
   mapped.field_count = names.size();
   for (std::size_t& c : mapped.column) c = kNoColumn;
   std::vector<std::string> raw_names(kRawInputCount);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view column = trim(names[i]);
-    const Named n = name_column(column);
-    if (n.alias != nullptr) {
-      std::size_t& at = mapped.column[n.alias->field];
+    const NamedColumn n = name_column(column, mapping.choice);
+    if (n.match.field >= 0) {
+      std::size_t& at = mapped.column[n.match.field];
       if (at != kNoColumn) {
-        error = twice(kInputFieldNames[n.alias->field], at, i);
+        error = twice(kInputFieldNames[n.match.field], at, i);
         return false;
       }
       at = i;
-      if (n.alias->unit != Unit::kAsChosen) {
-        mapped.diameter_mm = n.alias->unit == Unit::kMillimetres;
+      if (n.match.unit != NamedUnit::kAsChosen) {
+        mapped.diameter_mm = n.match.unit == NamedUnit::kMillimetres;
       }
-      if (!input_unit(n.alias->field, n, column, mapped, error)) return false;
+      if (!input_unit(n.match.field, n, column, mapped, error)) return false;
     } else if (n.raw >= 0) {
       std::size_t& at = mapped.raw_column[n.raw];
       if (at != kNoColumn) {
@@ -261,8 +266,15 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
     const std::string missing =
         missing_list(mapped, {kBetaInput, kDiameterInput, kReynoldsInput}, {});
     if (!missing.empty()) {
+      std::string accepted;
+      for (const InputField f : {kBetaInput, kDiameterInput, kReynoldsInput}) {
+        if (mapped.column[f] != kNoColumn) continue;
+        accepted +=
+            "; " + std::string(kInputFieldNames[f]) + " may be named " + accepted_names(f, true);
+      }
       error = "the header has no column for " + missing +
-              " (it needs beta, diameter and reynolds; measured is optional)";
+              " (it needs beta, diameter and reynolds; measured is optional); its columns are: " +
+              found_names(names) + accepted + ", or any name given with --columns FIELD=NAME";
       return false;
     }
   }

@@ -3,11 +3,12 @@
 // then the same for every line: the state that a reader of any block of lines
 // after the header needs, as a plain copyable value.
 //
-// A header names the columns, case-insensitively and with blanks trimmed, in
-// any order: beta (b), diameter (d, diameter_in; diameter_mm for millimetres),
-// reynolds (re, re_d, r), measured (m, cd, measured_cd). Other columns are
-// carried to the output unchanged, after the computed ones. Without a header
-// the columns are beta,diameter,reynolds[,measured].
+// A header names the columns in any order, by the names of column_names.h
+// or those given with --columns. Other columns are carried to the output
+// unchanged, after the computed ones. Without a header the columns are
+// beta,diameter,reynolds[,measured]. The mapping also holds how each line is
+// cut into fields (a separator, TSV escapes, JSON Lines) and whether its
+// numbers have a decimal comma.
 //   "Re, ID, Beta, D"  -> reynolds 0, beta 2, diameter 3, carried {1: "ID"}
 //
 // A header that names qm holds raw calibration rows instead: qm, dp, p1 or
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "models/taps.h"
+#include "table/read/column_names.h"
+#include "table/read/fields.h"
 #include "table/read/raw_row.h"
 #include "table/read/units.h"
 
@@ -72,6 +75,14 @@ inline constexpr const char* kRawInputNames[kRawInputCount] = {"qm",
                                                                "pipe_material",
                                                                "taps"};
 
+// How every line of the input is cut into fields and its numbers read.
+struct LineFormat {
+  bool json_lines = false;
+  Dialect dialect;
+  bool decimal_comma = false;
+  std::vector<std::string> keys;  // JSON Lines: the first line's keys, its header
+};
+
 struct ColumnMapping {
   bool header = false;
   std::size_t field_count = 0;                          // with a header, the fields of every row
@@ -96,6 +107,9 @@ struct ColumnMapping {
   // the expansibility factor of gas rows.
   Taps taps = Taps::kFlange;
   Expansibility expansibility = Expansibility::kIso2003;
+
+  LineFormat line;
+  ColumnChoice choice;  // names given with --columns
 };
 
 // Reads a taps field: flange, corner or D-D/2 (also D and D/2), any case.
@@ -104,13 +118,18 @@ bool read_taps(std::string_view text, Taps& taps);
 // The name of taps as read_taps reads it: "flange", "corner", "D-D/2".
 const char* taps_name(Taps taps);
 
+// Whether names (a first line's fields) name beta, diameter and reynolds:
+// then the line is a header even when another field is a number.
+bool names_needed_columns(const std::vector<std::string_view>& names, const ColumnChoice& choice);
+
 // Sets the columns of mapping from the fields of a header line, keeping its
-// unit of the diameter unless the header names the unit (diameter_in,
-// diameter_mm), and its taps and expansibility. False, with error saying
-// what is wrong and the mapping left alone, when it lacks beta, diameter or
-// reynolds (or, for raw rows, qm, dp, rho1, mu, bore or diameter), names one
-// twice, mixes raw and reduced columns, or names a unit that is unknown or
-// not one of its column's quantity.
+// line format, its --columns, its unit of the diameter unless the header
+// names the unit (diameter_in, diameter_mm), and its taps and expansibility.
+// False, with error saying what is wrong (for a missing column: the columns
+// found and the names accepted) and the mapping left alone, when it lacks
+// beta, diameter or reynolds (or, for raw rows, qm, dp, rho1, mu, bore or
+// diameter), names one twice, mixes raw and reduced columns, or names a unit
+// that is unknown or not one of its column's quantity.
 bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapping,
                  std::string& error);
 

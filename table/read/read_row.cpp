@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/read/decimal_comma.h"
+#include "table/read/input_check.h"
 #include "table/read/text.h"
 
 namespace korvin {
@@ -62,25 +64,79 @@ void inches_from_millimetres(std::string_view text, const DecimalScan& d, double
   inches = static_cast<float>(q);
 }
 
-bool is_skipped_line(std::string_view line) {
+bool is_blank_line(std::string_view line) { return trim(line).empty(); }
+
+// Comments are read only before the header (or the first row).
+bool is_comment_line(std::string_view line) {
   const std::string_view content = trim(line);
-  return content.empty() || content.front() == '#';
+  return !content.empty() && content.front() == '#';
 }
 
 bool all_empty(const std::vector<std::string_view>& fields) {
   for (const std::string_view f : fields) {
-    if (!f.empty()) return false;
+    if (!trim(f).empty()) return false;
   }
   return true;
 }
 
-// A header has no field that reads as a number, not even one too large.
-bool is_header(const std::vector<std::string_view>& fields) {
+// A number as the line format reads it: blanks around it dropped, a decimal
+// comma made a point (into room) where the format has them.
+std::string_view number_text(std::string_view field, const LineFormat& format,
+                             DecimalPointRoom& room) {
+  field = trim(field);
+  return format.decimal_comma ? with_decimal_point(field, room) : field;
+}
+
+// A header names the needed columns, or has no field that reads as a number,
+// not even one too large.
+bool is_header(const std::vector<std::string_view>& fields, const ColumnMapping& mapping) {
+  if (names_needed_columns(fields, mapping.choice)) return true;
   for (const std::string_view f : fields) {
+    DecimalPointRoom room;
+    const std::string_view text = number_text(f, mapping.line, room);
     float v;
-    if (!f.empty() && read_number(f, v) != NumberRead::kNotNumber) return false;
+    if (!text.empty() && read_number(text, v) != NumberRead::kNotNumber) return false;
   }
   return true;
+}
+
+LineKind bad(RowFault* fault, FaultKind kind, int field = kNoField) {
+  if (fault != nullptr) *fault = {kind, field};
+  return LineKind::kBad;
+}
+
+// The values of a JSON Lines object in the order of the first line's keys: a
+// key left out is an empty field; a key the first line did not have is
+// refused, so that no value is lost unseen.
+bool json_fields(std::string_view line, const LineFormat& format, FieldList& list,
+                 std::string& error) {
+  if (!parse_json_object_line(line, list.json, error)) return false;
+  const std::vector<std::string>& keys = format.keys;
+  list.fields.assign(keys.size(), std::string_view());
+  const std::vector<JsonMember>& members = list.json.members;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    std::size_t k = i;
+    if (k >= keys.size() || keys[k] != members[i].key) {
+      k = 0;
+      while (k < keys.size() && keys[k] != members[i].key) ++k;
+    }
+    if (k == keys.size()) {
+      error = "JSON: the key \"" + std::string(members[i].key) +
+              "\" is not among the keys of the first line";
+      return false;
+    }
+    list.fields[k] = members[i].text;
+  }
+  return true;
+}
+
+LineKind split_line(std::string_view line, const LineFormat& format, FieldList& list,
+                    std::string& error, RowFault* fault) {
+  if (format.json_lines) {
+    return json_fields(line, format, list, error) ? LineKind::kData : bad(fault, FaultKind::kJson);
+  }
+  if (!split_fields(line, format.dialect, list, error)) return bad(fault, FaultKind::kQuotes);
+  return LineKind::kData;
 }
 
 std::size_t last_needed_column(const ColumnMapping& mapping) {
@@ -93,7 +149,7 @@ std::size_t last_needed_column(const ColumnMapping& mapping) {
 
 // Raw rows are reduced first; read_fields reads them as their reduced rows.
 LineKind read_raw_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
-                         TableRow& row, std::string& error);
+                         TableRow& row, std::string& error, RowFault* fault);
 
 bool read_row_taps(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
                    Taps& taps, std::string& error) {
@@ -108,48 +164,56 @@ bool read_row_taps(const std::vector<std::string_view>& fields, const ColumnMapp
 }
 
 LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
-                     TableRow& row, std::string& error) {
-  if (mapping.raw) return read_raw_fields(fields, mapping, row, error);
-  if (!read_row_taps(fields, mapping, row.taps, error)) return LineKind::kBad;
+                     TableRow& row, std::string& error, RowFault* fault) {
+  if (mapping.raw) return read_raw_fields(fields, mapping, row, error, fault);
+  if (!read_row_taps(fields, mapping, row.taps, error)) return bad(fault, FaultKind::kOther);
   const std::size_t count = fields.size();
   // Under a header, trailing fields after the last one that is needed may be
   // left out: they read as empty.
   if (mapping.header && (count > mapping.field_count || count <= last_needed_column(mapping))) {
     error = "expected " + std::to_string(mapping.field_count) +
             " fields, as the header names, found " + std::to_string(count);
-    return LineKind::kBad;
+    return bad(fault, FaultKind::kFieldCount);
   }
   if (!mapping.header && count != 3 && count != 4) {
     error = "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found " +
             std::to_string(count);
-    return LineKind::kBad;
+    return bad(fault, FaultKind::kFieldCount);
   }
   float values[kInputFieldCount] = {};
   double nearest[kInputFieldCount] = {};
   FieldDecimal decimals[kInputFieldCount] = {};
   DecimalScan diameter_scan;  // for the millimetres, which read its digits again
+  std::string_view texts[kInputFieldCount] = {};
+  DecimalPointRoom rooms[kInputFieldCount];
   bool has_measured = false;
   for (int f = 0; f < kInputFieldCount; ++f) {
     const std::size_t column = mapping.column[f];
     if (column == kNoColumn || column >= count) continue;
-    const std::string_view field = fields[column];
+    const std::string_view written = trim(fields[column]);
+    const std::string_view field = number_text(written, mapping.line, rooms[f]);
+    texts[f] = field;
     const NumberRead read =
         read_number(field, values[f], nearest[f], decimals[f],
                     f == kDiameterInput && mapping.diameter_mm ? &diameter_scan : nullptr);
     if (read == NumberRead::kOk) {
+      row.text[f] = written;
       if (f == kMeasuredInput) has_measured = true;
       continue;
     }
     const std::string name = kInputFieldNames[f];
-    if (is_missing_value(field)) {
+    if (is_missing_value(written)) {
       if (f == kMeasuredInput) continue;
-      error = field.empty() ? name + " is empty" : name + " is missing (" + quoted(field) + ")";
-    } else if (read == NumberRead::kNotNumber) {
-      error = name + " " + quoted(field) + " is not a number";
-    } else {
-      error = name + " " + quoted(field) + " is beyond single precision";
+      error = written.empty() ? name + " is empty" : name + " is missing (" + quoted(written) + ")";
+      return bad(fault, written.empty() ? FaultKind::kEmpty : FaultKind::kMissing, f);
     }
-    return LineKind::kBad;
+    if (read == NumberRead::kNotNumber) {
+      error = name + " " + quoted(written) + " is not a number";
+      const bool comma = !mapping.line.decimal_comma && field.find(',') != std::string_view::npos;
+      return bad(fault, comma ? FaultKind::kDecimalComma : FaultKind::kNotNumber, f);
+    }
+    error = name + " " + quoted(written) + " is beyond single precision";
+    return bad(fault, FaultKind::kBeyondSingle, f);
   }
   row.beta = values[kBetaInput];
   row.reynolds = values[kReynoldsInput];
@@ -167,8 +231,8 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   if (mapping.diameter_mm) {
     row.diameter_field = values[kDiameterInput];
     row.diameter_mm = nearest[kDiameterInput];
-    inches_from_millimetres(fields[mapping.column[kDiameterInput]], diameter_scan,
-                            nearest[kDiameterInput], row.diameter, row.diameter_double);
+    inches_from_millimetres(texts[kDiameterInput], diameter_scan, nearest[kDiameterInput],
+                            row.diameter, row.diameter_double);
   } else {
     row.diameter_field = 0;
     row.diameter = values[kDiameterInput];
@@ -204,7 +268,11 @@ bool raw_value(const std::vector<std::string_view>& fields, const ColumnMapping&
     return true;
   }
   double nearest;
-  if (!read_raw_number(fields[column], kRawInputNames[field], nearest, error)) return false;
+  DecimalPointRoom room;
+  if (!read_raw_number(number_text(fields[column], mapping.line, room), kRawInputNames[field],
+                       nearest, error)) {
+    return false;
+  }
   value = mapping.raw_scale[field].to_si(nearest);
   if (field == kBoreInput && !mapping.unit_named[field]) {
     value = nearest * (mapping.diameter_mm ? kMetresPerMillimetre : kMetresPerInch);
@@ -232,35 +300,38 @@ bool raw_alpha(const std::vector<std::string_view>& fields, const ColumnMapping&
 }
 
 LineKind read_raw_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
-                         TableRow& row, std::string& error) {
+                         TableRow& row, std::string& error, RowFault* fault) {
   const std::size_t count = fields.size();
   if (count > mapping.field_count) {
     error = "expected " + std::to_string(mapping.field_count) +
             " fields, as the header names, found " + std::to_string(count);
-    return LineKind::kBad;
+    return bad(fault, FaultKind::kFieldCount);
   }
+  const auto reject = [fault] { return bad(fault, FaultKind::kRawRow); };
   Taps taps;
-  if (!read_row_taps(fields, mapping, taps, error)) return LineKind::kBad;
+  if (!read_row_taps(fields, mapping, taps, error)) return reject();
   RawRow raw;
   double* const numbers[] = {&raw.qm, &raw.dp,    &raw.p1,   &raw.p2,         &raw.rho1,
                              &raw.mu, &raw.kappa, &raw.bore, &raw.temperature};
   for (int f = kQmInput; f <= kTemperatureInput; ++f) {
-    if (!raw_value(fields, mapping, f, *numbers[f], error)) return LineKind::kBad;
+    if (!raw_value(fields, mapping, f, *numbers[f], error)) return reject();
   }
   double reference;
   if (!raw_value(fields, mapping, kReferenceTemperatureInput, reference, error)) {
-    return LineKind::kBad;
+    return reject();
   }
   if (is_given(reference)) raw.reference_temperature = reference;
   if (!raw_alpha(fields, mapping, kBoreAlphaInput, kBoreMaterialInput, raw.bore_alpha, error) ||
       !raw_alpha(fields, mapping, kPipeAlphaInput, kPipeMaterialInput, raw.pipe_alpha, error)) {
-    return LineKind::kBad;
+    return reject();
   }
   const std::size_t diameter_column = mapping.column[kDiameterInput];
   if (diameter_column < count && !is_missing_value(fields[diameter_column])) {
     double nearest;
-    if (!read_raw_number(fields[diameter_column], "diameter", nearest, error)) {
-      return LineKind::kBad;
+    DecimalPointRoom room;
+    if (!read_raw_number(number_text(fields[diameter_column], mapping.line, room), "diameter",
+                         nearest, error)) {
+      return reject();
     }
     raw.diameter = mapping.diameter_unit_named
                        ? mapping.diameter_scale.to_si(nearest)
@@ -268,7 +339,7 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   }
 
   ReducedRow reduced;
-  if (!reduce_raw_row(raw, mapping.expansibility, reduced, error)) return LineKind::kBad;
+  if (!reduce_raw_row(raw, mapping.expansibility, reduced, error)) return reject();
 
   // The reduction as the shortest texts of its doubles, read as a reduced row.
   const double per_metre = mapping.diameter_mm ? 1 / kMetresPerMillimetre : 1 / kMetresPerInch;
@@ -283,8 +354,11 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   ColumnMapping positional;
   positional.diameter_mm = mapping.diameter_mm;
   positional.taps = taps;
-  const LineKind kind = read_fields(reduced_fields, positional, row, error);
+  const LineKind kind = read_fields(reduced_fields, positional, row, error, fault);
   if (kind != LineKind::kData) return kind;
+  // The texts above live only here: the output writes the reduction from its
+  // doubles, which are what those texts read back as.
+  for (std::string_view& t : row.text) t = {};
   row.raw = true;
   row.bore = reduced.bore * per_metre;
   row.epsilon = reduced.epsilon;
@@ -294,7 +368,8 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
 }  // namespace
 
 bool is_missing_value(std::string_view field) {
-  constexpr std::string_view kMissing[] = {"", "na", "n/a", "nan", "null"};
+  constexpr std::string_view kMissing[] = {"", "na", "n/a", "nan", "null", "none", "#n/a", "-"};
+  field = trim(field);
   for (const std::string_view m : kMissing) {
     if (same_ignoring_case(field, m)) return true;
   }
@@ -302,22 +377,50 @@ bool is_missing_value(std::string_view field) {
 }
 
 LineKind read_row(std::string_view line, const ColumnMapping& mapping, TableRow& row,
-                  FieldList& fields, std::string& error) {
-  if (is_skipped_line(line)) return LineKind::kSkipped;
-  if (!split_fields(line, fields, error)) return LineKind::kBad;
+                  FieldList& fields, std::string& error, RowFault* fault) {
+  if (is_blank_line(line)) return LineKind::kSkipped;
+  if (const std::size_t bad_byte = find_bad_byte(line); bad_byte != kNoBadByte) {
+    error = bad_line_error(line, bad_byte);
+    return bad(fault, FaultKind::kNotUtf8);
+  }
+  if (split_line(line, mapping.line, fields, error, fault) == LineKind::kBad) {
+    return LineKind::kBad;
+  }
   if (all_empty(fields.fields)) return LineKind::kSkipped;
-  return read_fields(fields.fields, mapping, row, error);
+  return read_fields(fields.fields, mapping, row, error, fault);
 }
 
 LineKind read_first_line(std::string_view line, ColumnMapping& mapping, TableRow& row,
-                         FieldList& fields, std::string& error) {
-  if (is_skipped_line(line)) return LineKind::kSkipped;
-  if (!split_fields(line, fields, error)) return LineKind::kBad;
+                         FieldList& fields, std::string& error, RowFault* fault) {
+  if (is_blank_line(line) || is_comment_line(line)) return LineKind::kSkipped;
+  if (const std::size_t bad_byte = find_bad_byte(line); bad_byte != kNoBadByte) {
+    error = bad_line_error(line, bad_byte);
+    return bad(fault, FaultKind::kNotUtf8);
+  }
+  if (mapping.line.json_lines) {
+    // The keys in the order of the first object name the columns: without
+    // them no later line can be read.
+    if (!parse_json_object_line(line, fields.json, error)) {
+      error =
+          "the first object of JSON Lines names the columns, but this line is none (" + error + ")";
+      return LineKind::kBadHeader;
+    }
+    std::vector<std::string_view> keys;
+    for (const JsonMember& m : fields.json.members) keys.push_back(m.key);
+    ColumnMapping keyed = mapping;
+    keyed.line.keys.assign(keys.begin(), keys.end());
+    if (!read_header(keys, keyed, error)) return LineKind::kBadHeader;
+    mapping = std::move(keyed);
+    return LineKind::kHeader;
+  }
+  if (!split_fields(line, mapping.line.dialect, fields, error)) {
+    return bad(fault, FaultKind::kQuotes);
+  }
   if (all_empty(fields.fields)) return LineKind::kSkipped;
-  if (is_header(fields.fields)) {
+  if (is_header(fields.fields, mapping)) {
     return read_header(fields.fields, mapping, error) ? LineKind::kHeader : LineKind::kBadHeader;
   }
-  return read_fields(fields.fields, mapping, row, error);
+  return read_fields(fields.fields, mapping, row, error, fault);
 }
 
 }  // namespace korvin

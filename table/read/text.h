@@ -35,4 +35,22 @@ std::string printable(std::string_view text, std::size_t most = 40);
 // its ASCII letters.
 bool same_ignoring_case(std::string_view text, std::string_view lower_case);
 
+// A value of an option's table of names ("csv" -> a format): false, value
+// left alone, for a name the table does not hold.
+template <class Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+template <class Value, std::size_t N>
+bool find_named(const Named<Value> (&table)[N], std::string_view name, Value& value) {
+  for (const Named<Value>& entry : table) {
+    if (entry.name != name) continue;
+    value = entry.value;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace korvin

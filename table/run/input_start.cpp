@@ -3,8 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "table/read/decimal_comma.h"
 #include "table/read/input_check.h"
+#include "table/read/input_format.h"
 #include "table/read/read_row.h"
+#include "table/read/separator.h"
+#include "table/write/output_columns.h"
+#include "table/write/replaced_columns.h"
 
 namespace korvin {
 namespace {
@@ -16,7 +21,10 @@ class StartReader {
     start_.setup.mapping.diameter_mm = options.diameter_mm;
     start_.setup.mapping.taps = options.taps;
     start_.setup.mapping.expansibility = options.expansibility;
+    start_.setup.mapping.choice = options.columns;
   }
+
+  LineFormat& line_format() { return start_.setup.mapping.line; }
 
   bool decided() const { return decided_; }
   bool stopped() const { return start_.stopped; }
@@ -32,28 +40,39 @@ class StartReader {
   void read_line(std::string_view line, long long line_number) {
     if (line.size() > kMaxLineLength) {
       decide();
-      reject_line(line_number, overlong_line_error(), head_);
+      reject_line(line_number, {FaultKind::kTooLong, kNoField}, overlong_line_error(), head_);
       return;
     }
     TableRow row;
     std::string error;
-    const LineKind kind = read_first_line(line, start_.setup.mapping, row, head_.fields, error);
+    RowFault fault;
+    LineKind kind = read_first_line(line, start_.setup.mapping, row, head_.fields, error, &fault);
     if (kind == LineKind::kBadHeader) {
       stop("line " + std::to_string(line_number) + ": " + error);
       return;
     }
     if (kind == LineKind::kSkipped) return;
     decide();
-    if (kind == LineKind::kBad) reject_line(line_number, error, head_);
+    // A JSON Lines object is its own header and the first row too.
+    if (kind == LineKind::kHeader && start_.setup.mapping.line.json_lines) {
+      kind = read_row(line, start_.setup.mapping, row, head_.fields, error, &fault);
+    }
+    if (kind == LineKind::kBad) reject_line(line_number, fault, error, head_);
     if (kind == LineKind::kData) take_row(start_.setup, row, line_number, head_);
   }
 
   // The records' header line once the columns are known.
   void decide() {
     decided_ = true;
-    start_.setup = make_setup(start_.setup.options, start_.setup.mapping);
+    ColumnMapping& mapping = start_.setup.mapping;
+    ColumnMapping computed = mapping;
+    computed.carried.clear();
+    computed.carried_names.clear();
+    head_.err +=
+        drop_replaced_columns(output_names(computed), mapping.carried, mapping.carried_names);
+    start_.setup = make_setup(start_.setup.options, mapping);
     if (!start_.setup.options.summary) {
-      write_header_line(start_.setup.options.format, start_.setup.names, head_.out);
+      write_header_line(start_.setup.style, start_.setup.names, head_.out);
     }
   }
 
@@ -94,6 +113,25 @@ InputStart read_input_start(BlockReader& reader, const TableOptions& options, Bl
   }
   std::size_t pos = check.skip;
   long long line_number = first_line;
+  const std::string_view content = std::string_view(text).substr(pos);
+  LineFormat& format = start.line_format();
+  const InputFormat input_format =
+      decide_input_format(options.input_format, options.input_name, content);
+  if (input_format == InputFormat::kJsonLines) {
+    format.json_lines = true;
+    format.decimal_comma = options.decimal_comma;
+  } else {
+    const SeparatorGuess guess = sniff_separator(content.substr(0, kSeparatorSniffLength),
+                                                 ended && content.size() <= kSeparatorSniffLength);
+    char separator = input_format == InputFormat::kTsv ? '\t' : guess.separator;
+    if (options.delimiter != 0) separator = options.delimiter;
+    if (guess.from_sep_line) {
+      pos += guess.sep_line_length;
+      ++line_number;
+    }
+    format.dialect = {separator, separator == '\t'};
+    format.decimal_comma = reads_decimal_comma(separator, options.decimal_comma);
+  }
   for (;;) {
     while (pos < text.size() && !start.decided() && !start.stopped()) {
       const LineSpan span = find_line_end(text, pos);

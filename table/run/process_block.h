@@ -5,8 +5,8 @@
 // on the setup, its lines and the number of its first line, so the blocks of
 // an input may be processed on any thread and merged in order.
 //   "0.35,4.00001,200000\n0.5x,2,1e4\n" from line 7
-//     -> out "0.35,4.00001,2e+05,,0.5998782,...\n"
-//        err "korvin-table: line 8: beta \"0.5x\" is not a number\n"
+//     -> out "0.35,4.00001,200000,,0.5998782,...\n"
+//        messages "korvin-table: line 8: beta \"0.5x\" is not a number\n"
 
 #include <cstddef>
 #include <string>
@@ -15,7 +15,9 @@
 
 #include "table/plot/plot_sample.h"
 #include "table/read/column_mapping.h"
+#include "table/read/early_stop.h"
 #include "table/read/fields.h"
+#include "table/read/message_log.h"
 #include "table/read/read_row.h"
 #include "table/run/table_options.h"
 #include "table/write/record_format.h"
@@ -32,6 +34,7 @@ struct TableSetup {
   TableOptions options;
   ColumnMapping mapping;
   std::vector<std::string> names;  // of the output columns
+  RecordStyle style;
 };
 
 // The setup of a run whose start decided on mapping.
@@ -39,8 +42,10 @@ TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping)
 
 // What a block gives, and the buffers it reuses from block to block.
 struct BlockOutput {
-  std::string out;  // records
-  std::string err;  // "korvin-table: line N: <what is wrong>\n" per rejected line
+  std::string out;       // records
+  std::string err;       // notices that are not about one line
+  MessagePart messages;  // "korvin-table: line N: <what is wrong>" per rejected line
+  RejectionWatch watch;
   Summary totals;
   PlotSample plot_points;
   bool any_rejected = false;
@@ -55,7 +60,8 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
 
 // The parts of a line's processing that the start of the input shares: a
 // line rejected with its number, and a row read that is evaluated and taken.
-void reject_line(long long line_number, std::string_view what, BlockOutput& output);
+void reject_line(long long line_number, const RowFault& fault, std::string_view what,
+                 BlockOutput& output);
 void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
               BlockOutput& output);
 

@@ -7,6 +7,8 @@
 
 #include "models/taps.h"
 #include "table/read/raw_row.h"
+#include "table/read/column_names.h"
+#include "table/read/input_format.h"
 #include "table/write/record_format.h"
 
 namespace korvin {
@@ -24,6 +26,21 @@ struct TableOptions {
   std::string plot_path;  // empty: no plot, and no plot points kept
   int jobs = 1;
   std::size_t block_size = kTableBlockSize;
+  // Reading: the separator (0: detected), numbers with a decimal comma (also
+  // when the separator is not a comma), the format (detected), the columns.
+  char delimiter = 0;
+  bool decimal_comma = false;
+  InputFormat input_format = InputFormat::kAuto;
+  ColumnChoice columns;
+  std::string input_name;  // of the file, whose extension may say its format
+  // Writing: a byte-order mark first; CSV's separator and decimal mark
+  // follow delimiter and decimal_comma.
+  bool bom = false;
 };
+
+// How the records are written.
+inline RecordStyle record_style(const TableOptions& options) {
+  return {options.format, csv_style(options.delimiter, options.decimal_comma)};
+}
 
 }  // namespace korvin

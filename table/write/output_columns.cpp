@@ -8,10 +8,17 @@
 namespace korvin {
 namespace {
 
-// A raw row's fields are its reduction, written as doubles: read back as a
-// reduced row they give the same results.
+// An input number is written back as it was written (a raw row's fields are
+// its reduction, written as the shortest texts of their doubles, so that read
+// back as a reduced row they give the same results); a row made without its
+// text (by a test or a benchmark) as the shortest text of its single or, for
+// a raw row, of its double.
 void input_cell(const TableRow& row, InputField f, bool present, float v, double raw_value,
                 OutputCell& cell) {
+  if (!row.text[f].empty()) {
+    set_number_text(cell, present, row.text[f]);
+    return;
+  }
   if (row.raw) {
     set_double(cell, present, raw_value);
     return;

@@ -62,10 +62,10 @@ void merge_summary(Summary& into, const Summary& later) {
   for (int e = 0; e < kAllEquations; ++e) merge_stats(into.stats[e], later.stats[e]);
 }
 
-void write_summary(const Summary& summary, OutputFormat format, std::string& out) {
+void write_summary(const Summary& summary, const RecordStyle& style, std::string& out) {
   static const std::vector<std::string> names = {"equation", "count", "mean", "stddev",
                                                  "min",      "max",   "rms"};
-  write_header_line(format, names, out);
+  write_header_line(style, names, out);
   for (int e = 0; e < kAllEquations; ++e) {
     const ResidualStats& s = summary.stats[e];
     const bool single = kEquations[e].precision == Precision::kSingle;
@@ -81,7 +81,7 @@ void write_summary(const Summary& summary, OutputFormat format, std::string& out
         statistic_cell(s.count > 0, s.max, single),
         statistic_cell(s.count > 0, rms, single),
     };
-    write_record(format, names, cells, out);
+    write_record(style, names, cells, out);
   }
 }
 

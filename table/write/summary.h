@@ -37,6 +37,9 @@ void merge_summary(Summary& into, const Summary& later);
 // A header line for CSV and TSV and one record per equation: count, mean,
 // sample standard deviation (empty below two residuals), minimum, maximum
 // and root mean square, in the precision of the equation.
-void write_summary(const Summary& summary, OutputFormat format, std::string& out);
+void write_summary(const Summary& summary, const RecordStyle& style, std::string& out);
+inline void write_summary(const Summary& summary, OutputFormat format, std::string& out) {
+  write_summary(summary, RecordStyle{format, {}}, out);
+}
 
 }  // namespace korvin

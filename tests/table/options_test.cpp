@@ -138,6 +138,22 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
       {{"--units=cm", "--format=json"}, "unknown unit 'cm' (in or mm)", "the first error counts"},
       {{"--taps=pipe"}, "unknown taps 'pipe' (flange, corner or D-D/2)", "taps"},
       {{"--expansibility=1989"}, "unknown expansibility '1989' (2003 or 1991)", "a form"},
+      {{"--delimiter=;;"},
+       "the delimiter must be one character such as , ; | or \\t, not ';;'",
+       "two characters"},
+      {{"--delimiter=."},
+       "the delimiter must be one character such as , ; | or \\t, not '.'",
+       "a decimal mark"},
+      {{"--delimiter="},
+       "the delimiter must be one character such as , ; | or \\t, not ''",
+       "nothing"},
+      {{"--input-format=xlsx"}, "unknown input format 'xlsx' (csv, tsv or jsonl)", "a format"},
+      {{"--columns=beta"},
+       "--columns takes FIELD=NAME pairs (beta, diameter, reynolds, measured), not \"beta\"",
+       "a column map without a name"},
+      {{"--bom", "--format=jsonl"},
+       "--bom is for csv and tsv output (JSON text has no byte-order mark)",
+       "a byte-order mark in JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -145,6 +161,75 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
     EXPECT_EQ(line.action, CommandLine::Action::kUsageError);
     EXPECT_EQ(line.error, c.error);
   }
+}
+
+// The options of reading and of spreadsheet output.
+TEST(ParseCommandLine, ReadingAndSpreadsheetOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    char delimiter;
+    bool decimal_comma;
+    InputFormat input_format;
+    bool bom;
+    const char* why;
+  };
+  constexpr InputFormat kAuto = InputFormat::kAuto;
+  const Case cases[] = {
+      {{}, 0, false, kAuto, false, "nothing asked: all detected"},
+      {{"--delimiter=;"}, ';', false, kAuto, false, "a semicolon"},
+      {{"--delimiter", "\\t"}, '\t', false, kAuto, false, "a tab written \\t"},
+      {{"--delimiter=tab"}, '\t', false, kAuto, false, "a tab by name"},
+      {{"--delimiter=\t"}, '\t', false, kAuto, false, "a tab itself"},
+      {{"--delimiter=|", "--decimal-comma"}, '|', true, kAuto, false, "a pipe, decimal commas"},
+      {{"--input-format=jsonl"}, 0, false, InputFormat::kJsonLines, false, "JSON Lines"},
+      {{"--input-format=tsv", "--bom"}, 0, false, InputFormat::kTsv, true, "TSV, a mark"},
+      {{"--input-format=csv"}, 0, false, InputFormat::kDelimited, false, "CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.delimiter, c.delimiter);
+    EXPECT_EQ(line.options.decimal_comma, c.decimal_comma);
+    EXPECT_EQ(line.options.input_format, c.input_format);
+    EXPECT_EQ(line.options.bom, c.bom);
+  }
+  const CommandLine columns = parse({"--columns=reynolds=Re-Zahl,beta=\"B, Verh.\""});
+  ASSERT_EQ(columns.action, CommandLine::Action::kRun) << columns.error;
+  EXPECT_EQ(columns.options.columns.names[0], "B, Verh.");
+  EXPECT_EQ(columns.options.columns.names[2], "Re-Zahl");
+  const RecordStyle style = record_style(parse({"--decimal-comma"}).options);
+  EXPECT_EQ(style.csv.separator, ';') << "decimal commas bring semicolons to CSV output";
+  EXPECT_TRUE(style.csv.decimal_comma);
+}
+
+// The help lists every header name each field is known by.
+TEST(UsageText, ListsTheAcceptedHeaderNames) {
+  const std::string help = usage_text();
+  for (int f = 0; f < kNamedFieldCount; ++f) {
+    SCOPED_TRACE(kNamedFields[f]);
+    const std::string all = accepted_names(f);
+    std::size_t start = 0;
+    while (start < all.size()) {
+      const std::size_t end = std::min(all.find(", ", start), all.size());
+      const std::string name = all.substr(start, end - start);
+      EXPECT_NE(help.find(" " + name + (end == all.size() ? "\n" : ",")), std::string::npos)
+          << name;
+      start = end + 2;
+    }
+  }
+  for (const std::string& line : {std::string("comments come only before it"),
+                                  std::string("byte for byte"), std::string("(0,3438)")}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+  std::size_t longest = 0;
+  const std::size_t bugs = help.find("\nReport bugs");
+  for (std::size_t at = 0; at < bugs;) {
+    const std::size_t end = help.find('\n', at);
+    longest = std::max(longest, end - at);
+    at = end + 1;
+  }
+  EXPECT_LE(longest, 80u) << "the help fits a terminal";
 }
 
 // --help and --version end the parse where they stand: what comes after them
@@ -176,8 +261,11 @@ TEST(UsageText, EveryOptionAtOneColumn) {
         "\n  --taps=TAPS      the taps of rows", "\n  --expansibility=FORM\n",
         "\n  -j, --jobs=N     evaluate on N threads",
         "\n                   processor available); the output is the same for every N\n",
+        "\n  --delimiter=C    the separator", "\n  --decimal-comma  read numbers",
+        "\n  --input-format=F read the input", "\n  --columns=MAP    the header names",
+        "\n  --bom            write a UTF-8 byte-order mark",
         "\n  --help           show this text and exit\n",
-        "\n  --version        show the version and exit\n\nExit status:"}) {
+        "\n  --version        show the version and exit\n\nMessages:"}) {
     EXPECT_NE(help.find(head), std::string::npos) << head;
   }
   const std::string bugs =

@@ -211,11 +211,26 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
   const Case cases[] = {
       {{"beta", "diameter"},
        "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
-       "optional)",
-       "no reynolds"},
+       "optional); its columns are: beta, diameter; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with "
+       "--columns FIELD=NAME",
+       "no reynolds: the names found and those accepted"},
+      {{"beta", "d", "n\x01te"},
+       "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
+       "optional); its columns are: beta, d, n?te; reynolds may be named reynolds, re, re_d, "
+       "red, r, reynolds_number, pipe_reynolds, or any name given with --columns FIELD=NAME",
+       "the names found shown printable"},
       {{"measured", "id"},
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
-       "reynolds; measured is optional)",
+       "reynolds; measured is optional); its columns are: measured, id; "
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d"
+       "; "
+       "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
+       "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
+       "; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with --columns FIELD=NAME",
        "all three missing, all named"},
       {{"beta", "d", "diameter_mm", "r"},
        "the header names diameter twice (columns 2 and 3)",
@@ -225,7 +240,11 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
        "two measured columns"},
       {{"diam (in)", "beta", "reynolds"},
        "the header has no column for diameter (it needs beta, diameter and reynolds; measured is "
-       "optional)",
+       "optional); its columns are: diam (in), beta, reynolds; "
+       "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
+       "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
+       ", or any name "
+       "given with --columns FIELD=NAME",
        "a name that is no alias is carried, not guessed, with a unit too"},
   };
   for (const Case& c : cases) {

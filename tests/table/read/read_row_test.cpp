@@ -69,15 +69,30 @@ TEST(ReadRow, Lines) {
       {" \t ", false, LineKind::kSkipped, none, "", "blank line"},
       {",,,", true, LineKind::kSkipped, none, "", "a row of empty fields, as spreadsheets end"},
       {"# lab 3, run 7", true, LineKind::kSkipped, none, "", "comment"},
-      {"  # indented", false, LineKind::kSkipped, none, "", "indented comment"},
+      {"  # indented", true, LineKind::kSkipped, none, "", "indented comment"},
+      {"  # indented", false, LineKind::kBad, none,
+       "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 1",
+       "after the start a '#' line is a row like any other"},
+      {"#1,4,2e5", false, LineKind::kBad, none, "beta \"#1\" is not a number",
+       "a run id that starts with '#' is read, not dropped"},
       {"beta,diameter,reynolds,measured", true, LineKind::kHeader, none, "", "header"},
       {"B,D", true, LineKind::kBadHeader, none,
        "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
-       "optional)",
+       "optional); its columns are: B, D; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with --columns "
+       "FIELD=NAME",
        "a header without reynolds"},
       {"id,when", true, LineKind::kBadHeader, none,
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
-       "reynolds; measured is optional)",
+       "reynolds; measured is optional); its columns are: id, when; "
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d"
+       "; "
+       "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
+       "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
+       "; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with --columns FIELD=NAME",
        "every missing column is named"},
       {"beta,d,reynolds,Diameter", true, LineKind::kBadHeader, none,
        "the header names diameter twice (columns 2 and 4)", "two names of one column"},
@@ -184,6 +199,36 @@ TEST(Millimetres, ReadToTheNearestInches) {
     EXPECT_EQ(row.diameter_mm, std::strtod(c.text, nullptr));
     EXPECT_EQ(row.diameter_field, std::strtof(c.text, nullptr));
     EXPECT_TRUE(row.diameter_in_mm);
+  }
+}
+
+TEST(IsMissingValue, SpreadsheetAndLanguageMarkers) {
+  struct Case {
+    const char* field;
+    bool missing;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", true, "empty"},
+      {"  ", true, "blanks only"},
+      {"NA", true, "R"},
+      {"n/a", true, "N/A in lower case"},
+      {"NaN", true, "pandas"},
+      {"null", true, "JSON"},
+      {"None", true, "Python"},
+      {"NULL", true, "SQL"},
+      {"#N/A", true, "Excel"},
+      {" #n/a ", true, "any case, blanks around"},
+      {"-", true, "a lone dash"},
+      {"--", false, "two dashes"},
+      {"-0", false, "a number"},
+      {"0", false, "zero is a value"},
+      {"nul", false, "a near miss"},
+      {"#N/A!", false, "another text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(is_missing_value(c.field), c.missing);
   }
 }
 

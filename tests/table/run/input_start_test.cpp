@@ -140,7 +140,9 @@ TEST(InputStart, BadHeaderStops) {
   EXPECT_TRUE(s.start.stopped);
   EXPECT_EQ(s.head.err,
             "korvin-table: line 3: the header has no column for reynolds (it needs beta, "
-            "diameter and reynolds; measured is optional)\n");
+            "diameter and reynolds; measured is optional); its columns are: beta, d; reynolds "
+            "may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds, or any "
+            "name given with --columns FIELD=NAME\n");
   EXPECT_EQ(s.head.out, "");
 }
 

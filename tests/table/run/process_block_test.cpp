@@ -49,7 +49,7 @@ TEST(ProcessBlock, FieldsWrittenFromTheirDigitsAsFromTheirSingles) {
   BlockOutput o;
   process_block(positional, input, 1, o);
   EXPECT_EQ(o.out, expected);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.messages.text(), "");
 }
 
 TEST(ProcessBlock, SummaryReplacesTheRows) {
@@ -73,7 +73,7 @@ TEST(ProcessBlock, SummaryReplacesTheRows) {
     at = o.out.find('\n', at) + 1;
   }
   EXPECT_EQ(at, o.out.size());
-  EXPECT_EQ(block.err, "");
+  EXPECT_EQ(block.messages.text(), "");
   EXPECT_FALSE(block.any_rejected);
 }
 
@@ -83,13 +83,13 @@ TEST(Millimetres, GiveExactlyTheRowsOfTheirInches) {
   struct Case {
     const char* mm;
     const char* in;
-    const char* written;  // the diameter field as the row writes it back
+    const char* written;  // the diameter field as the row writes it back: as written
   };
   const Case cases[] = {
-      {"101.6", "4", "101.6"},    {"50.8", "2", "50.8"},      {"152.4", "6", "152.4"},
-      {"254", "10", "254"},       {"609.6", "24", "609.6"},   {"762", "30", "762"},
-      {"25.4", "1", "25.4"},      {"2.54", "0.1", "2.54"},    {"1066.8", "42", "1066.8"},
-      {"-101.6", "-4", "-101.6"}, {"0.1016e3", "4", "101.6"},
+      {"101.6", "4", "101.6"},    {"50.8", "2", "50.8"},         {"152.4", "6", "152.4"},
+      {"254", "10", "254"},       {"609.6", "24", "609.6"},      {"762", "30", "762"},
+      {"25.4", "1", "25.4"},      {"2.54", "0.1", "2.54"},       {"1066.8", "42", "1066.8"},
+      {"-101.6", "-4", "-101.6"}, {"0.1016e3", "4", "0.1016e3"},
   };
   const char* const patterns[] = {"0.35,{},2e5,0.6", "0.6,{},10000,0.64", "0.72,{},3e7"};
   for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST(ProcessBlock, LineNumbersAndAFreshOutputPerBlock) {
   ASSERT_TRUE(o.any_rejected);
   const std::string overlong(kMaxLineLength + 1, '7');
   process_block(positional, "0.35,4,2e5\r\n\rx\n0.5,2\r" + overlong + "\n0.5,2,1e4", 41, o);
-  EXPECT_EQ(o.err,
+  EXPECT_EQ(o.messages.text(),
             "korvin-table: line 43: expected 3 or 4 fields (beta,diameter,reynolds[,measured]), "
             "found 1\n"
             "korvin-table: line 44: expected 3 or 4 fields (beta,diameter,reynolds[,measured]), "
@@ -132,7 +132,7 @@ TEST(ProcessBlock, LineNumbersAndAFreshOutputPerBlock) {
   EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 2) << "two rows, the last without end";
   EXPECT_TRUE(o.any_rejected);
   process_block(positional, "0.35,4,2e5,0.6\n", 99, o);
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.messages.text(), "");
   EXPECT_FALSE(o.any_rejected);
   EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1);
   EXPECT_EQ(o.totals.stats[kApi1990].count, 0) << "rows are written, not summed";

@@ -199,16 +199,45 @@ TEST(RawRows, BadRowsNameTheQuantity) {
       {"8.9,25000,500000,998.2,0.001,,2,4,60,316,flange,1e-5,7",
        "expected 12 fields, as the header names, found 13"},
   };
+  // A good row after each bad one: a run whose every row is rejected says so too.
+  constexpr const char* kGoodRow = "8.9,25000,500000,998.2,0.001,,2,4,,,flange";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     const std::string text =
         std::string(
             "qm,dp,p1,rho1,mu,kappa,bore,diameter,temperature,bore_material,taps,bore_alpha\n") +
-        c.row + "\n";
+        c.row + "\n" + kGoodRow + "\n";
     const RunOutput o = run_text(text, table_options());
     const std::string expected =
         *c.error == '\0' ? "" : std::string("korvin-table: line 2: ") + c.error + "\n";
     EXPECT_EQ(o.err, expected);
+  }
+}
+
+// A European spreadsheet's raw rows (semicolons, decimal commas) reduce as
+// the same rows written with points do: every computed column alike.
+TEST(RawRows, DecimalCommasReduceAsPoints) {
+  const std::string points =
+      "qm,dp,p1,rho1,mu,kappa,bore [mm],diameter [mm]\n"
+      "2.0,1229,300000,998.2,0.001002,,50.8,102.26\n"
+      "0.0574,40000,4000000,32.1,1.1e-5,1.3,152.4,304.8\n";
+  std::string commas;
+  for (const char c : points) commas += c == ',' ? ';' : c == '.' ? ',' : c;
+  const RunOutput a = run_text(points, table_options());
+  const RunOutput b = run_text(commas, table_options());
+  ASSERT_EQ(a.err, "");
+  ASSERT_EQ(b.err, "");
+  const std::vector<Record> ra = records(a.out);
+  const std::vector<Record> rb = records(b.out);
+  ASSERT_EQ(ra.size(), 2u);
+  ASSERT_EQ(rb.size(), 2u);
+  for (std::size_t i = 0; i < ra.size(); ++i) {
+    for (const char* column : {"beta", "diameter_mm", "reynolds", "measured", "bore_mm", "epsilon",
+                               "cd_iso2003", "residual_iso2003", "cd_api1990", "limits_iso2003"}) {
+      SCOPED_TRACE(column);
+      ASSERT_TRUE(ra[i].count(column));
+      EXPECT_EQ(ra[i].at(column), rb[i].at(column));
+    }
   }
 }
 

@@ -103,8 +103,6 @@ TEST(MergeStats, PartsMergedInOrderMatchTheWhole) {
   }
 }
 
-
-
 struct Stats {
   long long count = 0;
   long double mean = 0, stddev = 0, min = 0, max = 0, rms = 0;
