@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -141,33 +142,37 @@ const char* base_name(const char* path) {
   return slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
 }
 
-// The legend of the plot, in the order of the equations.
+// The panels of the plot, in the order of the equations.
 constexpr const char* kPlotLabels[] = {"API 1990", "API 1985", "ASME 1984", "ISO 5167-2:2003"};
 static_assert(std::size(kPlotLabels) == kAllEquations);
 
 // Draws the sampled residuals; the exit status that the plot asks for, or 0.
-int draw_plot(const TableRun& run, const char* plot_path, const char* input_name) {
-  std::vector<PlotSeries> series;
+int draw_plot(const TableRun& run, const korvin::PlotTarget& target, const char* input_name) {
+  korvin::PlotPicture picture;
+  picture.title = std::string("Residuals of ") + input_name;
   bool any = false;
   for (int e = 0; e < kAllEquations; ++e) {
-    PlotSeries s{kPlotLabels[e], {}};
-    for (const auto& [reynolds, residual] : plot_points(run.plot_points, e)) {
-      s.points.push_back({reynolds, residual});
-    }
-    any = any || !s.points.empty();
-    series.push_back(std::move(s));
+    korvin::PlotPanel panel;
+    panel.label = kPlotLabels[e];
+    panel.points = korvin::plot_values(run.plot_points, e);
+    const korvin::PlotTotals totals = korvin::plot_totals(run.plot_points, e);
+    panel.count = totals.count;
+    panel.rms =
+        totals.count > 0 ? static_cast<double>(std::sqrt(totals.sum_squares / totals.count)) : 0.0;
+    panel.uncertainty_band = e == kIso2003;
+    any = any || !panel.points.empty();
+    picture.panels.push_back(std::move(panel));
   }
   if (!any) {
     std::fprintf(stderr,
                  "%s: no row has a residual (a measured Cd and a Cd of an equation): "
                  "%s was not written\n",
-                 kProgram, plot_path);
+                 kProgram, target.path.c_str());
     return kExitRejectedRows;
   }
-  const std::string title = std::string("Residuals of ") + input_name;
   std::string error;
-  const bool written = write_residual_plot(plot_path, title, series, error);
-  release_plot_fonts();
+  const bool written = korvin::write_plot(target, picture, error);
+  korvin::release_plot_fonts();
   if (!written) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kExitTrouble;
@@ -197,6 +202,13 @@ int evaluate(TableRun& run, const char* path, int jobs, const char* plot_path) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name, std::strerror(errno));
     return kExitTrouble;
   }
+  korvin::PlotTarget target;
+  std::string target_error;
+  if (plot_path != nullptr && !korvin::check_plot_target(plot_path, in, target, target_error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, target_error.c_str());
+    if (!from_stdin) close(in);
+    return kExitTrouble;
+  }
   const RunTableOutcome outcome = run_table(run, in, {}, stdout, stderr, {jobs});
   if (!from_stdin) close(in);
   switch (outcome.end) {
@@ -212,7 +224,7 @@ int evaluate(TableRun& run, const char* path, int jobs, const char* plot_path) {
   if (!close_output()) return cannot_write(errno);
   if (run.stopped) return kExitTrouble;
   if (plot_path != nullptr) {
-    const int plotted = draw_plot(run, plot_path, from_stdin ? name : base_name(path));
+    const int plotted = draw_plot(run, target, from_stdin ? name : base_name(path));
     if (plotted != 0) return plotted;
   }
   return run.any_rejected ? kExitRejectedRows : 0;

@@ -13,7 +13,7 @@ struct BlockOutput {
   std::string out;
   std::string err;
   Summary totals;
-  PlotSample plot_points;
+  korvin::PlotSample plot_points;
   bool any_rejected = false;
 };
 

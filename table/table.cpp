@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "table/limits.h"
+
 namespace {
 
 void report(TableRun& run, std::string& err, std::string_view what) {
@@ -62,7 +64,12 @@ void process_line(TableRun& run, std::string_view line, std::string& out, std::s
     for (int e = 0; e < kAllEquations; ++e) {
       double residual;
       if (residual_of(result, e, residual)) {
-        add_plot_point(run.plot_points, e, run.line_number, row.reynolds_double, residual);
+        korvin::PlotValue value{row.reynolds_double, residual};
+        value.inside_limits = inside_limits(result.failed_limits, e);
+        if (e == kIso2003 && result.has_uncertainty_iso2003) {
+          value.uncertainty = result.uncertainty_iso2003;
+        }
+        add_plot_point(run.plot_points, e, run.line_number, value);
       }
     }
   }

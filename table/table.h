@@ -198,7 +198,7 @@ struct TableRun {
   FieldList fields;         // reused from line to line
   std::vector<Cell> cells;  // reused from line to line
   Summary totals;
-  PlotSample plot_points;
+  korvin::PlotSample plot_points;
 };
 
 // table_begin readies the run; table_feed evaluates every line that the chunk

@@ -855,7 +855,9 @@ TEST_F(TableCli, PlotOfTheResiduals) {
   const std::string svg = read_file(one);
   EXPECT_EQ(read_file(seven), svg) << "the same picture for one job and seven";
   EXPECT_NE(svg.find("<title>Residuals of blocks.csv</title>"), std::string::npos);
-  EXPECT_NE(svg.find("API 1990, API 1985, ASME 1984"), std::string::npos) << "the legend";
+  for (const char* panel :
+       {"API 1990, n = ", "API 1985, n = ", "ASME 1984, n = ", "ISO 5167-2:2003, n = "})
+    EXPECT_NE(svg.find(panel), std::string::npos) << "the panel of " << panel;
 
   if (access("/usr/bin/rsvg-convert", X_OK) != 0) GTEST_SKIP() << "needs rsvg-convert";
   const Result rendered = run_program({"/usr/bin/rsvg-convert", "--format=png", one}, "", {});
@@ -876,8 +878,9 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
 
   const Result unwritable = run({"--plot", nowhere}, "0.35,4.00001,200000,0.6\n");
   EXPECT_EQ(unwritable.status, 2);
+  EXPECT_EQ(unwritable.out, "") << "refused before any row is read";
   EXPECT_EQ(unwritable.err,
-            "korvin-table: cannot write " + nowhere + ": No such file or directory\n");
+            "korvin-table: cannot draw " + nowhere + ": No such file or directory\n");
 
   const Result missing = run({"--plot"});
   EXPECT_EQ(missing.status, 2);
