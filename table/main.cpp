@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -18,6 +17,7 @@
 
 #include "table/pipeline.h"
 #include "table/plot/plot.h"
+#include "table/plot/residual_picture.h"
 #include "table/run_table.h"
 #include "table/table.h"
 
@@ -148,21 +148,11 @@ static_assert(std::size(kPlotLabels) == kAllEquations);
 
 // Draws the sampled residuals; the exit status that the plot asks for, or 0.
 int draw_plot(const TableRun& run, const korvin::PlotTarget& target, const char* input_name) {
-  korvin::PlotPicture picture;
-  picture.title = std::string("Residuals of ") + input_name;
-  bool any = false;
-  for (int e = 0; e < kAllEquations; ++e) {
-    korvin::PlotPanel panel;
-    panel.label = kPlotLabels[e];
-    panel.points = korvin::plot_values(run.plot_points, e);
-    const korvin::PlotTotals totals = korvin::plot_totals(run.plot_points, e);
-    panel.count = totals.count;
-    panel.rms =
-        totals.count > 0 ? static_cast<double>(std::sqrt(totals.sum_squares / totals.count)) : 0.0;
-    panel.uncertainty_band = e == kIso2003;
-    any = any || !panel.points.empty();
-    picture.panels.push_back(std::move(panel));
-  }
+  korvin::ResidualPictureSpec spec;
+  spec.title = std::string("Residuals of ") + input_name;
+  spec.labels.assign(std::begin(kPlotLabels), std::end(kPlotLabels));
+  spec.band_panel = kIso2003;
+  const bool any = korvin::any_plot_point(run.plot_points);
   if (!any) {
     std::fprintf(stderr,
                  "%s: no row has a residual (a measured Cd and a Cd of an equation): "
@@ -171,7 +161,8 @@ int draw_plot(const TableRun& run, const korvin::PlotTarget& target, const char*
     return kExitRejectedRows;
   }
   std::string error;
-  const bool written = korvin::write_plot(target, picture, error);
+  const bool written =
+      korvin::write_plot(target, korvin::residual_picture(run.plot_points, spec), error);
   korvin::release_plot_fonts();
   if (!written) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
