@@ -549,11 +549,11 @@ void draw_legend(cairo_t* cr, const PlotPicture& picture, const PlotGeometry& g)
   if (any_point(picture, [](const PlotPanel& p, const PlotValue& v) {
         return p.uncertainty_band && v.uncertainty > 0;
       }))
-    marks.push_back({Mark::kBand, kInk, "uncertainty of the ISO Cd (\xC2\xB1)"});
+    marks.push_back({Mark::kBand, kInk, "ISO uncertainty of C (\xC2\xB1U)"});
   if (any_point(picture, [&](const PlotPanel&, const PlotValue& v) {
         return std::isfinite(v.residual) && (v.residual > g.y_hi || v.residual < g.y_lo);
       }))
-    marks.push_back({Mark::kEdge, kInk, "beyond the axis (counted in the panel)"});
+    marks.push_back({Mark::kEdge, kInk, "beyond the axis (counted)"});
   for (std::size_t i = 0; i < std::min(kPlotPanels, picture.panels.size()); ++i)
     if (picture.panels[i].points.size() > kDensePoints) {
       marks.push_back({Mark::kDensity, kInk, "shade: points per square"});
@@ -583,6 +583,12 @@ std::string x_title(const PlotPicture& picture) {
 
 void draw(cairo_t* cr, const PlotPicture& picture) {
   const auto& L = kPlotLayout;
+  // Unhinted metrics: text is laid out alike in every format and at every
+  // scale (hinted advances, rounded to pixels, grow as text shrinks).
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
   set_colour(cr, {255, 255, 255});
   cairo_paint(cr);
   PlotGeometry g = plot_geometry(picture);
