@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace korvin {
+
 namespace {
 
 // Below this pipe diameter (inches) both C and its uncertainty take a term
@@ -99,3 +101,5 @@ bool uncertainty_iso2003(double reynolds, double beta, double diameter, double& 
   percent = u;
   return true;
 }
+
+}  // namespace korvin

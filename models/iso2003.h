@@ -1,4 +1,6 @@
 #pragma once
+
+namespace korvin {
 // The ISO 5167-2:2003 flange-tap orifice equation (Reader-Harris/Gallagher)
 // and the uncertainty of C that the standard states, in double precision.
 // Unlike the historic equations they round nothing to single precision. The
@@ -16,3 +18,5 @@ bool compute_iso2003(double reynolds, double beta, double diameter, double& cd);
 // equation's published range; false, leaving percent alone, for beta outside
 // 0.1 to 0.75.
 bool uncertainty_iso2003(double reynolds, double beta, double diameter, double& percent);
+
+}  // namespace korvin

@@ -232,7 +232,8 @@ void draw_density(cairo_t* cr, const Panel& p) {
 }
 
 // Each point's uncertainty as a bar from -U to +U; per column of two pixels
-// the largest, so that the bars join into a band however many points there are.
+// the largest within three columns, so that the bars of neighbouring points
+// join into a band however many points there are.
 void draw_band(cairo_t* cr, const Panel& p) {
   constexpr double kColumn = 2;
   const int columns = static_cast<int>(std::ceil((p.f.right - p.f.left) / kColumn));
@@ -244,11 +245,17 @@ void draw_band(cairo_t* cr, const Panel& p) {
     widest[static_cast<std::size_t>(c)] =
         std::max(widest[static_cast<std::size_t>(c)], v.uncertainty);
   }
+  constexpr int kReach = 3;
+  std::vector<double> band(widest.size(), 0);
+  for (int c = 0; c < columns; ++c)
+    for (int k = std::max(0, c - kReach); k <= std::min(columns - 1, c + kReach); ++k)
+      band[static_cast<std::size_t>(c)] =
+          std::max(band[static_cast<std::size_t>(c)], widest[static_cast<std::size_t>(k)]);
   cairo_new_path(cr);
   for (int c = 0; c < columns;) {
-    double u = widest[static_cast<std::size_t>(c)];
+    double u = band[static_cast<std::size_t>(c)];
     int end = c + 1;
-    while (end < columns && widest[static_cast<std::size_t>(end)] == u) ++end;
+    while (end < columns && band[static_cast<std::size_t>(end)] == u) ++end;
     if (u > 0) {
       double top = std::max(p.py(u), p.f.top), bottom = std::min(p.py(-u), p.f.bottom);
       cairo_rectangle(cr, p.f.left + c * kColumn, top, (end - c) * kColumn, bottom - top);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace korvin {
+
 namespace {
 
 struct PeerCase {
@@ -110,3 +112,5 @@ TEST(Iso2003, UncertaintyBandsAndAdditions) {
 }
 
 }  // namespace
+
+}  // namespace korvin

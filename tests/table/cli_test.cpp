@@ -25,6 +25,7 @@
 
 extern char** environ;
 
+namespace korvin {
 namespace {
 
 struct Result {
@@ -322,9 +323,9 @@ TEST_F(TableCli, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: korvin-table [OPTION]... [FILE]\n", 0), 0u);
-  for (const char* text :
-       {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003", "uncertainty_iso2003",
-        "root mean square", "--format=F", "--plot=FILE.svg", "--jobs=N"}) {
+  for (const char* text : {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003",
+                           "uncertainty_iso2003", "root mean square", "--format=F", "--plot=FILE",
+                           "--plot-by=COLUMN", "--plot-x=AXIS", "--jobs=N"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const std::string bugs =
@@ -889,3 +890,4 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
 }
 
 }  // namespace
+}  // namespace korvin
