@@ -87,7 +87,12 @@ void show_label(cairo_t* cr, const TickLabel& label, double x, double y) {
   cairo_restore(cr);
 }
 
+// Corners on a grid of quarter pixels, as the centres are.
 void marker_path(cairo_t* cr, Shape shape, double cx, double cy, double r) {
+  auto q = [](double v) { return std::round(v * 4) / 4; };
+  auto to = [&](double dx, double dy, bool first) {
+    (first ? cairo_move_to : cairo_line_to)(cr, cx + q(dx), cy + q(dy));
+  };
   switch (shape) {
     case Shape::kCircle:
       cairo_new_sub_path(cr);
@@ -95,22 +100,17 @@ void marker_path(cairo_t* cr, Shape shape, double cx, double cy, double r) {
       break;
     case Shape::kSquare: {
       double h = r * 0.85;
-      cairo_rectangle(cr, cx - h, cy - h, 2 * h, 2 * h);
+      to(-h, -h, true), to(h, -h, false), to(h, h, false), to(-h, h, false);
       break;
     }
     case Shape::kTriangle: {
       double h = r * 1.15;
-      cairo_move_to(cr, cx, cy - h);
-      cairo_line_to(cr, cx + h * 0.87, cy + h * 0.5);
-      cairo_line_to(cr, cx - h * 0.87, cy + h * 0.5);
+      to(0, -h, true), to(h * 0.87, h * 0.5, false), to(-h * 0.87, h * 0.5, false);
       break;
     }
     case Shape::kDiamond: {
       double h = r * 1.2;
-      cairo_move_to(cr, cx, cy - h);
-      cairo_line_to(cr, cx + h * 0.8, cy);
-      cairo_line_to(cr, cx, cy + h);
-      cairo_line_to(cr, cx - h * 0.8, cy);
+      to(0, -h, true), to(h * 0.8, 0, false), to(0, h, false), to(-h * 0.8, 0, false);
       break;
     }
   }
@@ -156,7 +156,9 @@ void draw_markers(cairo_t* cr, const Panel& p) {
   std::unordered_set<std::uint64_t> drawn;
   for (const PlotValue& v : p.data.points) {
     if (!p.drawable(v) || !p.in_range(v)) continue;
-    double x = p.px(v.x), y = p.py(v.residual);
+    // On a grid of quarter pixels: no visible change, and much shorter
+    // numbers in an SVG.
+    double x = std::round(p.px(v.x) * 4) / 4, y = std::round(p.py(v.residual) * 4) / 4;
     std::size_t c = p.colour_index(v);
     if (!drawn.insert(cell_key(x, y, c * 2 + v.inside_limits)).second) continue;
     kinds[{c, v.inside_limits}].push_back({x, y});

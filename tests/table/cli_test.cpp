@@ -734,23 +734,29 @@ TEST_F(TableCli, DocumentedExamplesRun) {
   commands.insert(commands.end(), manual.begin(), manual.end());
   for (std::string command : commands) {
     SCOPED_TRACE(command);
-    for (const std::string name : {"build/korvin-table", "korvin-table"}) {
-      const std::size_t at = command.find(name);
-      if (at != std::string::npos) {
-        command.replace(at, name.size(), KORVIN_TABLE_BINARY);
-        break;
-      }
+    // Every build/korvin-table of a command (a pipeline may have two), else
+    // the first korvin-table.
+    bool replaced = false;
+    const std::string_view binary = KORVIN_TABLE_BINARY;
+    for (std::size_t at = 0; (at = command.find("build/korvin-table", at)) != std::string::npos;
+         at += binary.size(), replaced = true) {
+      command.replace(at, std::string_view("build/korvin-table").size(), binary);
+    }
+    if (const std::size_t at = command.find("korvin-table"); !replaced && at != std::string::npos) {
+      command.replace(at, std::string_view("korvin-table").size(), binary);
     }
     // The manual page names the installed example; the sources hold the same file.
     for (std::size_t at; (at = command.find(kInstalledExamples)) != std::string::npos;) {
       command.replace(at, kInstalledExamples.size(), "examples/");
     }
-    // From a scratch directory that has the sources' examples, so that what an
-    // example writes (a plot under docs/) stays out of the source tree.
+    // From a scratch directory that has the sources' examples and the
+    // generator of the invented data, so that what an example writes (a plot
+    // under docs/) stays out of the source tree.
     const Result r = run_program({"/bin/sh", "-c",
                                   "cd '" + path("") +
                                       "' && mkdir -p docs && ln -sfn '" KORVIN_SOURCE_DIR
-                                      "/examples' examples && " +
+                                      "/examples' examples && ln -sfn '" KORVIN_SOURCE_DIR
+                                      "/docs/invent_meters.py' docs/invent_meters.py && " +
                                       command});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
