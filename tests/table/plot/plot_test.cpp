@@ -321,6 +321,16 @@ TEST_F(PlotTest, GroupsColourThePointsAndAreNamedInTheLegend) {
       EXPECT_TRUE(
           colour_pixels(image, plot_panel_colour(0), test::frame_box(g.panels[0], 2)).empty())
           << "the equation's colour gives way to the groups'";
+      // The legend names the groups left to right in the order of their names.
+      double previous = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        double sum = 0;
+        int n = 0;
+        for (auto [x, y] : colour_pixels(image, plot_group_colour(k), legend, 0.95)) sum += x, ++n;
+        ASSERT_GT(n, 0);
+        EXPECT_GT(sum / n, previous + 40) << picture.groups[k] << " after the one before";
+        previous = sum / n;
+      }
     }
   }
 }
@@ -451,6 +461,13 @@ TEST_F(PlotTest, TheXAxisIsLogarithmicForReAndLinearOtherwise) {
     left /= nl, right /= nr, middle /= nm;
     EXPECT_GT(right - left, 300) << "the points span most of the width";
     EXPECT_NEAR(middle, (left + right) / 2, 2);
+    double middle_y = 0, left_y = 0;
+    int nmy = 0, nly = 0;
+    for (auto [x, y] : pixels) {
+      if (y < zero) middle_y += y, ++nmy;
+      if (y > zero && x < (g.panels[2].left + g.panels[2].right) / 2) left_y += y, ++nly;
+    }
+    EXPECT_LT(middle_y / nmy, left_y / nly - 60) << "a larger residual lies higher";
     std::string svg, error;
     ASSERT_TRUE(render_plot(picture, PlotFormat::kSvg, svg, error));
     EXPECT_NE(svg.find(std::string("against ") + c.title), std::string::npos);
@@ -643,6 +660,11 @@ TEST_F(PlotTest, NoPanelsGiveAnEmptyPicture) {
     Image image;
     if (!draw(picture, f, image)) continue;
     EXPECT_GT(dark_pixels(image, {0, 0, 1000, 40}), 50) << "the title";
+  }
+  picture.title.clear();
+  Image bare;
+  if (draw(picture, kFormats[1], bare)) {
+    EXPECT_EQ(dark_pixels(bare, {0, 0, 1000, 40}), 0) << "no title, no ink";
   }
 }
 
