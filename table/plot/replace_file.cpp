@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,29 +30,36 @@ void remove_temporary(int signal_number) {
   ::raise(signal_number);
 }
 
-// Removes the named temporary on SIGTERM and SIGINT while it exists.
+// Removes the named temporary on SIGTERM and SIGINT while it may exist. It is
+// armed with a name before the file takes it, so that no moment is left
+// uncovered; the names are random, so that it is never another's file.
 class TemporaryGuard {
  public:
-  explicit TemporaryGuard(const std::string& name) {
-    if (name.size() >= sizeof g_temporary) return;
-    std::memcpy(g_temporary, name.c_str(), name.size() + 1);
+  TemporaryGuard() {
     struct sigaction action {};
     action.sa_handler = remove_temporary;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < 2; ++i) ::sigaction(kCleanupSignals[i], &action, &g_previous[i]);
-    g_armed = 1;
-    active_ = true;
   }
   ~TemporaryGuard() {
-    if (!active_) return;
-    g_armed = 0;
+    disarm();
     for (std::size_t i = 0; i < 2; ++i) ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
   }
   TemporaryGuard(const TemporaryGuard&) = delete;
   TemporaryGuard& operator=(const TemporaryGuard&) = delete;
 
- private:
-  bool active_ = false;
+  void arm(const std::string& name) {
+    disarm();
+    if (name.size() >= sizeof g_temporary) return;
+    std::memcpy(g_temporary, name.c_str(), name.size() + 1);
+    // The name is whole before the handler may read it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_armed = 1;
+  }
+  void disarm() {
+    g_armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
 };
 
 bool write_all(int fd, std::string_view data, void (*after_first_write)()) {
@@ -106,18 +114,19 @@ int replace_unnamed(const std::string& path, std::string_view contents,
   if (ok && existing_mode(path, mode)) (void)::fchmod(fd, mode);
   int saved = errno;
   std::string temporary;
+  TemporaryGuard guard;
   if (ok) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
       temporary = temporary_name(path);
-      if (::linkat(AT_FDCWD, self, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-      if (errno != EEXIST) {
-        temporary.clear();
-        break;
-      }
+      guard.arm(temporary);
+      linked = ::linkat(AT_FDCWD, self, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!linked) guard.disarm();
+      if (!linked && errno != EEXIST) break;
     }
-    if (temporary.empty()) {
+    if (!linked) {
       // No /proc to name the file by: without it, go the named way.
       ::close(fd);
       return -1;
@@ -128,10 +137,10 @@ int replace_unnamed(const std::string& path, std::string_view contents,
     saved = errno;
   }
   if (!ok) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     errno = saved;
     return 0;
   }
-  TemporaryGuard guard(temporary);
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     saved = errno;
     ::unlink(temporary.c_str());
@@ -146,14 +155,16 @@ bool replace_named(const std::string& path, std::string_view contents,
   mode_t mode = 0;
   bool keep_mode = existing_mode(path, mode);
   std::string temporary;
+  TemporaryGuard guard;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = temporary_name(path);
+    guard.arm(temporary);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) guard.disarm();
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  TemporaryGuard guard(temporary);
   bool ok = write_all(fd, contents, options.after_first_write);
   if (ok && keep_mode) (void)::fchmod(fd, mode);
   int saved = errno;
