@@ -1,7 +1,8 @@
 // Time and size of the residual plot for four panels of scattered residuals
 // (about 2 % over Re 1e4..1e7, every third point outside the limits, in
 // eight groups), in each format: the picture's size is reported as a counter.
-// Up to kDensePoints a panel draws markers, past it density squares.
+// Up to kDensePoints a panel draws markers, past it density squares. And the
+// cost of keeping the points of a run.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "table/plot/plot.h"
+#include "table/plot/plot_sample.h"
 
 namespace {
 
@@ -54,6 +56,31 @@ BENCHMARK(BM_ResidualPlot)
                     static_cast<int>(PlotFormat::kPdf)}})
     ->ArgNames({"points", "format"})
     ->Unit(benchmark::kMillisecond);
+
+// The cost of keeping the plot's points: a million rows of four equations
+// offered block by block (4,096 rows a block, as a 256 KiB block holds) and
+// merged in order, as a run does, with and without a group per row.
+void BM_PlotSample(benchmark::State& state) {
+  const bool grouped = state.range(0) != 0;
+  constexpr long long kRows = 1000000, kBlockRows = 4096;
+  const std::string names[] = {"FT-101", "FT-102", "FT-103", "FT-104",
+                               "FT-105", "FT-106", "FT-107", "FT-108"};
+  for (auto _ : state) {
+    PlotSample whole;
+    for (long long first = 1; first <= kRows; first += kBlockRows) {
+      PlotSample block;
+      for (long long line = first; line < first + kBlockRows && line <= kRows; ++line) {
+        const std::uint32_t group = grouped ? plot_group(block, names[line % 8]) : 0;
+        for (std::size_t e = 0; e < 4; ++e)
+          add_plot_point(block, e, line, {1e5 + static_cast<double>(line), 0.1, 0.5, true, group});
+      }
+      merge_plot_sample(whole, block);
+    }
+    benchmark::DoNotOptimize(whole.total);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PlotSample)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

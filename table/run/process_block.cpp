@@ -21,7 +21,7 @@ std::string overlong_line_error() {
 
 bool find_plot_group_field(TableSetup& setup, std::string& error) {
   const std::string& wanted = setup.options.plot_by;
-  if (wanted.empty()) return true;
+  if (wanted.empty() || setup.options.plot_path.empty()) return true;
   const ColumnMapping& m = setup.mapping;
   std::string lower = wanted;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -40,7 +40,7 @@ TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping)
 
 // Finds the field of the --plot-by column among the carried columns of the
 // setup's mapping (names in any case); false, with error saying why, when
-// there is none of that name. True without --plot-by.
+// there is none of that name. True without --plot-by, or without a plot.
 bool find_plot_group_field(TableSetup& setup, std::string& error);
 
 // What a block gives, and the buffers it reuses from block to block.

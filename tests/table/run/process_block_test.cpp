@@ -256,6 +256,7 @@ TEST(ProcessBlock, PlotByAColumnTheInputLacksIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TableOptions options;
+    options.plot_path = "x.pdf";
     options.plot_by = c.column;
     ColumnMapping mapping;
     std::string error;
@@ -269,6 +270,11 @@ TEST(ProcessBlock, PlotByAColumnTheInputLacksIsRefused) {
   TableSetup without = make_setup(TableOptions{}, ColumnMapping{});
   std::string error;
   EXPECT_TRUE(find_plot_group_field(without, error)) << "nothing asked for";
+  TableOptions no_plot;
+  no_plot.plot_by = "meter";
+  TableSetup unplotted = make_setup(no_plot, ColumnMapping{});
+  EXPECT_TRUE(find_plot_group_field(unplotted, error))
+      << "--plot-by without a plot is not looked at";
 }
 
 }  // namespace
