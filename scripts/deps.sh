@@ -30,6 +30,7 @@ test_packages=(
   lintian
   python3-fluids     # reference discharge coefficients
   librsvg2-bin       # rsvg-convert, to check korvin-table's plots render
+  poppler-utils      # pdftoppm and pdftotext, to check korvin-table's PDF plots
   faketime           # the error pause across a change of the local clock
   tzdata             # Europe/Berlin for that test
 )

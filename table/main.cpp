@@ -16,6 +16,8 @@
 #include "table/options.h"
 #include "table/plot/plot.h"
 #include "table/read/compressed_input.h"
+#include "table/plot/plot_target.h"
+#include "table/plot/residual_picture.h"
 #include "table/run/run_table.h"
 
 namespace korvin {
@@ -30,27 +32,25 @@ const char* base_name(const char* path) {
 }
 
 // Draws the sampled residuals; the exit status that the plot asks for, or 0.
-int draw_plot(const TableResults& results, const std::string& plot_path, const char* input_name) {
-  std::vector<PlotSeries> series;
-  bool any = false;
-  for (const EquationDescriptor& e : kEquations) {
-    PlotSeries s{e.plot_label, {}};
-    for (const auto& [reynolds, residual] : plot_points(results.plot_points, e.index)) {
-      s.points.push_back({reynolds, residual});
-    }
-    any = any || !s.points.empty();
-    series.push_back(std::move(s));
-  }
-  if (!any) {
+int draw_plot(const TableResults& results, const TableOptions& options, const PlotTarget& target,
+              const char* input_name) {
+  if (!any_plot_point(results.plot_points)) {
     std::fprintf(stderr,
                  "%s: no row has a residual (a measured Cd and a Cd of an equation): "
                  "%s was not written\n",
-                 kProgram, plot_path.c_str());
+                 kProgram, target.path.c_str());
     return kExitRejectedRows;
   }
-  const std::string title = std::string("Residuals of ") + input_name;
+  ResidualPictureSpec spec;
+  spec.title = std::string("Residuals of ") + input_name;
+  spec.x_axis = options.plot_x;
+  if (options.plot_x == PlotAxis::kDiameter)
+    spec.x_title = results.diameter_mm ? "Pipe inside diameter (mm)" : "Pipe inside diameter (in)";
+  spec.group_title = options.plot_by;
+  for (const EquationDescriptor& e : kEquations) spec.labels.push_back(e.plot_label);
+  spec.band_panel = kIso2003;
   std::string error;
-  const bool written = write_residual_plot(plot_path, title, series, error);
+  const bool written = write_plot(target, residual_picture(results.plot_points, spec), error);
   release_plot_fonts();
   if (!written) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
@@ -81,6 +81,15 @@ int evaluate(TableOptions options, const char* path) {
   const int in = from_stdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name, std::strerror(errno));
+    return kExitTrouble;
+  }
+  // The plot's target is known good before any row is read or written.
+  PlotTarget target;
+  std::string target_error;
+  if (!options.plot_path.empty() &&
+      !check_plot_target(options.plot_path, in, target, target_error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, target_error.c_str());
+    if (!from_stdin) close(in);
     return kExitTrouble;
   }
   std::string start;
@@ -128,7 +137,7 @@ int evaluate(TableOptions options, const char* path) {
   if (const int error = close_standard_output(); error != 0) return cannot_write(kProgram, error);
   if (results.stopped || results.nothing_read()) return kExitTrouble;
   if (!options.plot_path.empty()) {
-    const int plotted = draw_plot(results, options.plot_path, from_stdin ? name : base_name(path));
+    const int plotted = draw_plot(results, options, target, from_stdin ? name : base_name(path));
     if (plotted != 0) return plotted;
   }
   return results.any_rejected ? kExitRejectedRows : 0;

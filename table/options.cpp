@@ -97,9 +97,10 @@ constexpr std::string_view kUsageEnd =
     "were rejected or --plot found no residual to draw, 2 when the file cannot be\n"
     "read, is compressed other than with gzip, does not start as UTF-8 text, has a\n"
     "header that lacks beta, diameter or reynolds (or a raw quantity), names a\n"
-    "column twice or names an unknown unit, when every row was rejected (the run\n"
-    "stops once the first 100 are, all for one reason, with a hint), when the\n"
-    "output or the plot cannot be written, or when the command line is wrong.\n"
+    "column twice, names an unknown unit or lacks the --plot-by column, when every\n"
+    "row was rejected (the run stops once the first 100 are, all for one reason,\n"
+    "with a hint), when the output or the plot cannot be written, when the plot's\n"
+    "FILE is refused (before any row is read), or when the command line is wrong.\n"
     "\n";
 
 // "              beta: beta, b, ..." wrapped under the indent of the input rules.
@@ -215,10 +216,16 @@ constexpr OptionEntry kOptionTable[] = {
        error = "unknown format '" + std::string(name) + "' (csv, tsv or jsonl)";
        return false;
      }},
-    {"plot", '\0', "FILE.svg",
-     "also draw the residuals of the rows with a measured Cd\n"
-     "against the Reynolds number as an SVG picture (at most\n"
-     "50,000 points per equation, an even sample beyond that)",
+    {"plot", '\0', "FILE",
+     "also draw the residuals of the rows with a measured Cd,\n"
+     "one panel per equation, as FILE.svg, FILE.png or FILE.pdf\n"
+     "(by its extension): filled points inside the equation's\n"
+     "limits, hollow outside; the ISO uncertainty as a band; an\n"
+     "axis of the central 99 % (at least +-1 %), points beyond\n"
+     "it marked on the edge; density past 3,000 points; at most\n"
+     "50,000 points per equation, an even sample beyond that.\n"
+     "A FILE that exists and is not a regular file, or is the\n"
+     "input, is refused before any row is read",
      Action::kRun,
      [](const char* path, TableOptions& o, std::string& error) {
        if (*path == '\0') {
@@ -227,6 +234,40 @@ constexpr OptionEntry kOptionTable[] = {
        }
        o.plot_path = path;
        return true;
+     }},
+    {"plot-by", '\0', "COLUMN",
+     "colour the plot's points by the values of a carried\n"
+     "column (a meter id, a lab): the ten groups with the most\n"
+     "points are named, the others drawn as \"other\"",
+     Action::kRun,
+     [](const char* column, TableOptions& o, std::string& error) {
+       if (*column == '\0') {
+         error = "option '--plot-by' needs a column name";
+         return false;
+       }
+       o.plot_by = column;
+       return true;
+     }},
+    {"plot-x", '\0', "AXIS",
+     "the plot's x axis: reynolds (the default, logarithmic),\n"
+     "beta or diameter (in the unit of the diameter column)",
+     Action::kRun,
+     [](const char* axis, TableOptions& o, std::string& error) {
+       struct Name {
+         std::string_view name;
+         PlotAxis axis;
+       };
+       constexpr Name kAxes[] = {{"reynolds", PlotAxis::kReynolds},
+                                 {"beta", PlotAxis::kBeta},
+                                 {"diameter", PlotAxis::kDiameter}};
+       for (const Name& n : kAxes) {
+         if (n.name == axis) {
+           o.plot_x = n.axis;
+           return true;
+         }
+       }
+       error = "unknown plot axis '" + std::string(axis) + "' (reynolds, beta or diameter)";
+       return false;
      }},
     {"jobs", 'j', "N",
      "evaluate on N threads, 1 to 256 (default: one per\n"

@@ -40,6 +40,7 @@ class StartReader {
   void read_line(std::string_view line, long long line_number) {
     if (line.size() > kMaxLineLength) {
       decide();
+      if (stopped()) return;
       reject_line(line_number, {FaultKind::kTooLong, kNoField}, overlong_line_error(), head_);
       return;
     }
@@ -57,12 +58,14 @@ class StartReader {
     if (kind == LineKind::kHeader && start_.setup.mapping.line.json_lines) {
       kind = read_row(line, start_.setup.mapping, row, head_.fields, error, &fault);
     }
+    if (stopped()) return;
     if (kind == LineKind::kBad) reject_line(line_number, fault, error, head_);
     if (kind == LineKind::kData) take_row(start_.setup, row, line_number, head_);
   }
 
-  // The records' header line once the columns are known.
-  void decide() {
+  // The records' header line once the columns are known; an input without a
+  // content line has no column to look for.
+  void decide(bool any_line = true) {
     decided_ = true;
     ColumnMapping& mapping = start_.setup.mapping;
     ColumnMapping computed = mapping;
@@ -71,6 +74,11 @@ class StartReader {
     head_.err +=
         drop_replaced_columns(output_names(computed), mapping.carried, mapping.carried_names);
     start_.setup = make_setup(start_.setup.options, mapping);
+    std::string error;
+    if (any_line && !find_plot_group_field(start_.setup, error)) {
+      stop(error);
+      return;
+    }
     if (!start_.setup.options.summary) {
       write_header_line(start_.setup.style, start_.setup.names, head_.out);
     }
@@ -149,7 +157,7 @@ InputStart read_input_start(BlockReader& reader, const TableOptions& options, Bl
   if (start.stopped()) return start.result();
   if (pos < text.size()) reader.put_back(std::string_view(text).substr(pos), line_number);
   // An input without a content line still has the records' header line.
-  if (!start.decided()) start.decide();
+  if (!start.decided()) start.decide(false);
   return start.result();
 }
 

@@ -1,6 +1,11 @@
 #include "table/run/process_block.h"
 
+#include <cctype>
+#include <cstdint>
+
 #include "table/evaluate/evaluate_row.h"
+#include "table/evaluate/limits.h"
+#include "table/read/text.h"
 #include "table/run/block_reader.h"
 #include "table/write/output_columns.h"
 
@@ -12,6 +17,63 @@ TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping)
 
 std::string overlong_line_error() {
   return "line is longer than " + std::to_string(kMaxLineLength) + " characters";
+}
+
+bool find_plot_group_field(TableSetup& setup, std::string& error) {
+  const std::string& wanted = setup.options.plot_by;
+  if (wanted.empty() || setup.options.plot_path.empty()) return true;
+  const ColumnMapping& m = setup.mapping;
+  std::string lower = wanted;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string carried;
+  for (std::size_t i = 0; i < m.carried_names.size(); ++i) {
+    if (same_ignoring_case(m.carried_names[i], lower)) {
+      setup.plot_group_field = m.carried[i];
+      return true;
+    }
+    carried += (i ? ", " : "") + m.carried_names[i];
+  }
+  error = "--plot-by=" + wanted + ": ";
+  if (!m.header)
+    error += "the input has no header to name its columns";
+  else if (carried.empty())
+    error += "the input has no column of that name (it carries no other columns)";
+  else
+    error += "the input has no column of that name (its other columns: " + carried + ")";
+  return false;
+}
+
+// The x of the row's point, as the plot's axis asks: D in the unit of the
+// input's diameter column.
+double plot_x(const TableSetup& setup, const TableRow& row) {
+  switch (setup.options.plot_x) {
+    case PlotAxis::kBeta:
+      return row.beta_double;
+    case PlotAxis::kDiameter:
+      return setup.mapping.diameter_mm ? row.diameter_mm : row.diameter_double;
+    case PlotAxis::kReynolds:
+      break;
+  }
+  return row.reynolds_double;
+}
+
+void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
+                     long long line_number, BlockOutput& output) {
+  std::uint32_t group = 0;
+  if (setup.plot_group_field != kNoColumn) {
+    const auto& fields = output.fields.fields;
+    group = plot_group(output.plot_points, setup.plot_group_field < fields.size()
+                                               ? fields[setup.plot_group_field]
+                                               : std::string_view());
+  }
+  const double x = plot_x(setup, row);
+  for (int e = 0; e < kAllEquations; ++e) {
+    PlotValue value{x, 0, 0, inside_limits(result.failed_limits, e), group};
+    if (!residual_of(result, e, value.residual)) continue;
+    if (e == kIso2003 && result.has_uncertainty_iso2003)
+      value.uncertainty = result.uncertainty_iso2003;
+    add_plot_point(output.plot_points, e, line_number, value);
+  }
 }
 
 void reject_line(long long line_number, const RowFault& fault, std::string_view what,
@@ -27,12 +89,7 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
   RowResult result = evaluate_row(row);
   if (setup.options.inside_limits) keep_inside_limits(result);
   if (!setup.options.plot_path.empty() && row.has_measured) {
-    for (int e = 0; e < kAllEquations; ++e) {
-      double residual;
-      if (residual_of(result, e, residual)) {
-        add_plot_point(output.plot_points, e, line_number, row.reynolds_double, residual);
-      }
-    }
+    add_plot_points(setup, row, result, line_number, output);
   }
   if (setup.options.summary) {
     add_to_summary(output.totals, row, result);

@@ -35,10 +35,16 @@ struct TableSetup {
   ColumnMapping mapping;
   std::vector<std::string> names;  // of the output columns
   RecordStyle style;
+  std::size_t plot_group_field = kNoColumn;  // the field of the --plot-by column
 };
 
 // The setup of a run whose start decided on mapping.
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping);
+
+// Finds the field of the --plot-by column among the carried columns of the
+// setup's mapping (names in any case); false, with error saying why, when
+// there is none of that name. True without --plot-by, or without a plot.
+bool find_plot_group_field(TableSetup& setup, std::string& error);
 
 // What a block gives, and the buffers it reuses from block to block.
 struct BlockOutput {

@@ -93,6 +93,7 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
   const InputStart start = read_input_start(reader, options, head);
   if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
   results.stopped = start.stopped;
+  results.diameter_mm = start.setup.mapping.diameter_mm;
   int error_number = 0;
   if (options.bom && !start.stopped) head.out.insert(0, kUtf8ByteOrderMark);
   Merger merger(results, out, err);

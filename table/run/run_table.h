@@ -36,6 +36,7 @@ struct TableResults {
   bool gave_up = false;
   // Rows there were, and every one was rejected (the run has said so).
   bool nothing_read() const { return gave_up || watch.all_rejected(); }
+  bool diameter_mm = false;  // the input's diameter column was in millimetres
 };
 
 // Reads already_read (bytes the caller took from fd first) and then fd to its

@@ -9,6 +9,7 @@
 #include "table/read/raw_row.h"
 #include "table/read/column_names.h"
 #include "table/read/input_format.h"
+#include "table/plot/plot.h"
 #include "table/write/record_format.h"
 
 namespace korvin {
@@ -24,6 +25,8 @@ struct TableOptions {
   Expansibility expansibility = Expansibility::kIso2003;  // of gas rows
   OutputFormat format = OutputFormat::kCsv;
   std::string plot_path;  // empty: no plot, and no plot points kept
+  std::string plot_by;    // the carried column whose values colour the plot's points
+  PlotAxis plot_x = PlotAxis::kReynolds;
   int jobs = 1;
   std::size_t block_size = kTableBlockSize;
   // Reading: the separator (0: detected), numbers with a decimal comma (also

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -329,9 +330,9 @@ TEST_F(TableCli, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: korvin-table [OPTION]... [FILE]\n", 0), 0u);
-  for (const char* text :
-       {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003", "uncertainty_iso2003",
-        "root mean square", "--format=F", "--plot=FILE.svg", "--jobs=N"}) {
+  for (const char* text : {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003",
+                           "uncertainty_iso2003", "root mean square", "--format=F", "--plot=FILE",
+                           "--plot-by=COLUMN", "--plot-x=AXIS", "--jobs=N"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const std::string bugs =
@@ -824,23 +825,29 @@ TEST_F(TableCli, DocumentedExamplesRun) {
   commands.insert(commands.end(), manual.begin(), manual.end());
   for (std::string command : commands) {
     SCOPED_TRACE(command);
-    for (const std::string name : {"build/korvin-table", "korvin-table"}) {
-      const std::size_t at = command.find(name);
-      if (at != std::string::npos) {
-        command.replace(at, name.size(), KORVIN_TABLE_BINARY);
-        break;
-      }
+    // Every build/korvin-table of a command (a pipeline may have two), else
+    // the first korvin-table.
+    bool replaced = false;
+    const std::string_view binary = KORVIN_TABLE_BINARY;
+    for (std::size_t at = 0; (at = command.find("build/korvin-table", at)) != std::string::npos;
+         at += binary.size(), replaced = true) {
+      command.replace(at, std::string_view("build/korvin-table").size(), binary);
+    }
+    if (const std::size_t at = command.find("korvin-table"); !replaced && at != std::string::npos) {
+      command.replace(at, std::string_view("korvin-table").size(), binary);
     }
     // The manual page names the installed example; the sources hold the same file.
     for (std::size_t at; (at = command.find(kInstalledExamples)) != std::string::npos;) {
       command.replace(at, kInstalledExamples.size(), "examples/");
     }
-    // From a scratch directory that has the sources' examples, so that what an
-    // example writes (a plot under docs/) stays out of the source tree.
+    // From a scratch directory that has the sources' examples and the
+    // generator of the invented data, so that what an example writes (a plot
+    // under docs/) stays out of the source tree.
     const Result r = run_program({"/bin/sh", "-c",
                                   "cd '" + path("") +
                                       "' && mkdir -p docs && ln -sfn '" KORVIN_SOURCE_DIR
-                                      "/examples' examples && " +
+                                      "/examples' examples && ln -sfn '" KORVIN_SOURCE_DIR
+                                      "/docs/invent_meters.py' docs/invent_meters.py && " +
                                       command});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -947,12 +954,142 @@ TEST_F(TableCli, PlotOfTheResiduals) {
   const std::string svg = read_file(one);
   EXPECT_EQ(read_file(seven), svg) << "the same picture for one job and seven";
   EXPECT_NE(svg.find("<title>Residuals of blocks.csv</title>"), std::string::npos);
-  EXPECT_NE(svg.find("API 1990, API 1985, ASME 1984"), std::string::npos) << "the legend";
+  for (const char* panel :
+       {"API 1990, n = ", "API 1985, n = ", "ASME 1984, n = ", "ISO 5167-2:2003, n = "})
+    EXPECT_NE(svg.find(panel), std::string::npos) << "the panel of " << panel;
 
   if (access("/usr/bin/rsvg-convert", X_OK) != 0) GTEST_SKIP() << "needs rsvg-convert";
   const Result rendered = run_program({"/usr/bin/rsvg-convert", "--format=png", one}, "", {});
   EXPECT_EQ(rendered.status, 0) << rendered.err;
   EXPECT_EQ(rendered.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// Rows of many meters over several blocks, thirteen of them, meter k on
+// 2k + 1 of every 169 rows: M3 to M12 are named in the legend, M0 to M2 are
+// "other".
+std::string meters_over_blocks() {
+  std::string text = "meter,beta,diameter,reynolds,measured\n";
+  for (int i = 0; text.size() < (std::size_t{3} << 19); ++i) {
+    const int meter = static_cast<int>(std::sqrt(static_cast<double>(i % 169)));
+    text += "M" + std::to_string(meter) + ",0." + std::to_string(2 + i % 5) + "," +
+            std::to_string(2 + i % 23) + ",1e" + std::to_string(4 + i % 3) + ",0.60" +
+            std::to_string(i % 10) + "\n";
+  }
+  return text;
+}
+
+// A PDF without the time it was made at, which is all that differs between
+// two runs.
+std::string without_creation_date(std::string pdf) {
+  const auto at = pdf.find("/CreationDate");
+  if (at != std::string::npos) pdf.erase(at, pdf.find('\n', at) - at);
+  return pdf;
+}
+
+// In each format, coloured by a column and against each axis, the picture
+// is the same for one job and seven.
+TEST_F(TableCli, PlotInEachFormatTheSameForAnyJobs) {
+  const std::string input = write("meters.csv", meters_over_blocks());
+  struct Case {
+    const char* name;
+    std::string magic;
+    const char* axis;
+  };
+  const Case cases[] = {{"p.svg", "<?xml", "--plot-x=reynolds"},
+                        {"p.png", "\x89PNG\r\n\x1a\n", "--plot-x=beta"},
+                        {"p.PDF", "%PDF-", "--plot-x=diameter"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      const Result r = run({k == 0 ? "-j1" : "-j7", "--summary", "--plot-by=meter", c.axis,
+                            std::string("--plot=") + c.name, input});
+      EXPECT_EQ(r.status, 0) << r.err;
+      pictures[k] = without_creation_date(read_file(path(c.name)));
+    }
+    EXPECT_EQ(pictures[0].substr(0, c.magic.size()), c.magic);
+    EXPECT_EQ(pictures[0], pictures[1]) << "the same picture for one job and seven";
+  }
+  const std::string svg = read_file(path("p.svg"));
+  EXPECT_NE(svg.find("Colours by meter: M10, M11, M12, M3, M4, M5, M6, M7, M8, M9."),
+            std::string::npos)
+      << "the ten largest groups, by name";
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "needs pdftotext";
+  const Result text = run_program({"/usr/bin/pdftotext", path("p.PDF"), "-"});
+  for (const char* word : {"Residuals", "meters.csv", "meter:", "M12", "other", "diameter", "(in)",
+                           "ISO", "5167-2:2003"})
+    EXPECT_NE(text.out.find(word), std::string::npos) << word << " as text in the PDF";
+}
+
+// A target that cannot take a picture is refused before any row is read:
+// nothing goes out, and what is there stays as it was. From a pipe that
+// never ends, too.
+TEST_F(TableCli, PlotTargetsRefusedBeforeAnyRow) {
+  const std::string input = write("in.csv", "beta,diameter,reynolds,measured\n0.5,4,1e5,0.6\n");
+  ASSERT_EQ(mkfifo(path("fifo.svg").c_str(), 0600), 0);
+  ASSERT_EQ(link(input.c_str(), path("in.svg").c_str()), 0);
+  std::filesystem::create_directory(path("dir.png"));
+  struct Case {
+    std::string target;
+    std::string reason;
+    const char* why;
+  };
+  const std::string extension = "the plot's name must end in .svg, .png or .pdf";
+  const Case cases[] = {
+      {input, extension, "the input itself"},
+      {path("out.txt"), extension, "another extension"},
+      {"/dev/null", extension, "a device"},
+      {path("fifo.svg"), "it is not a regular file", "a FIFO"},
+      {path("dir.png"), "it is not a regular file", "a directory"},
+      {path("in.svg"), "it is the input file", "the input under another name"},
+      {path("no-such-dir/p.svg"), "No such file or directory", "a directory that is not there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({"--plot", c.target, input});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "korvin-table: cannot draw " + c.target + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(read_file(input), "beta,diameter,reynolds,measured\n0.5,4,1e5,0.6\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.svg")));
+  EXPECT_TRUE(std::filesystem::is_empty(path("dir.png")));
+
+  const Result endless = run({"--plot=" + path("out.txt")}, "0.5,4,1e5,0.6\n",
+                             How{.pipe = true, .keep_writing = true});
+  EXPECT_EQ(endless.status, 2) << "refused without reading the endless input";
+  EXPECT_EQ(endless.out, "");
+}
+
+// A picture that replaces a file keeps that file's permissions; a new one
+// gets the usual ones.
+TEST_F(TableCli, PlotKeepsTheModeOfTheFileItReplaces) {
+  const std::string input = write("in.csv", "0.5,4,1e5,0.6\n");
+  const std::string old_picture = write("old.svg", "old");
+  ASSERT_EQ(chmod(old_picture.c_str(), 0640), 0);
+  EXPECT_EQ(run({"--plot", old_picture, input}).status, 0);
+  EXPECT_EQ(read_file(old_picture).substr(0, 5), "<?xml");
+  EXPECT_EQ(std::filesystem::status(old_picture).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(path(".")))
+    if (e.path().filename().string().find(".tmp") != std::string::npos)
+      left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "a temporary file left: " << left.front();
+}
+
+TEST_F(TableCli, PlotByAColumnTheInputLacks) {
+  const std::string input =
+      write("in.csv", "beta,diameter,reynolds,measured,lab\n0.5,4,1e5,0.6,A\n");
+  const Result r = run({"--plot=" + path("p.svg"), "--plot-by=meter", input});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "") << "no rows: the run stops at the header";
+  EXPECT_EQ(r.err,
+            "korvin-table: --plot-by=meter: the input has no column of that name (its other "
+            "columns: lab)\n");
+  EXPECT_FALSE(std::filesystem::exists(path("p.svg")));
+  EXPECT_EQ(run({"--plot=" + path("p.svg"), "--plot-by=LAB", input}).status, 0) << "any case";
 }
 
 TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
@@ -968,8 +1105,9 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
 
   const Result unwritable = run({"--plot", nowhere}, "0.35,4.00001,200000,0.6\n");
   EXPECT_EQ(unwritable.status, 2);
+  EXPECT_EQ(unwritable.out, "") << "refused before any row is read";
   EXPECT_EQ(unwritable.err,
-            "korvin-table: cannot write " + nowhere + ": No such file or directory\n");
+            "korvin-table: cannot draw " + nowhere + ": No such file or directory\n");
 
   const Result missing = run({"--plot"});
   EXPECT_EQ(missing.status, 2);

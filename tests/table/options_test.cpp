@@ -35,14 +35,19 @@ TEST(ParseCommandLine, EachOptionSetsItsValue) {
   EXPECT_GE(none.options.jobs, 1);
   EXPECT_LE(none.options.jobs, kMaxJobs);
 
-  const CommandLine all = parse({"--summary", "--inside-limits", "--units=mm", "--format", "jsonl",
-                                 "--plot=out.svg", "-j", "4", "rows.csv"});
+  const CommandLine all =
+      parse({"--summary", "--inside-limits", "--units=mm", "--format", "jsonl", "--plot=out.svg",
+             "--plot-by", "meter", "--plot-x=beta", "-j", "4", "rows.csv"});
   ASSERT_EQ(all.action, CommandLine::Action::kRun) << all.error;
   EXPECT_TRUE(all.options.summary);
   EXPECT_TRUE(all.options.inside_limits);
   EXPECT_TRUE(all.options.diameter_mm);
   EXPECT_EQ(all.options.format, OutputFormat::kJsonLines);
   EXPECT_EQ(all.options.plot_path, "out.svg");
+  EXPECT_EQ(all.options.plot_by, "meter");
+  EXPECT_EQ(all.options.plot_x, PlotAxis::kBeta);
+  EXPECT_EQ(none.options.plot_x, PlotAxis::kReynolds) << "the default axis";
+  EXPECT_EQ(none.options.plot_by, "");
   EXPECT_EQ(all.options.jobs, 4);
   EXPECT_STREQ(all.file, "rows.csv");
 
@@ -123,6 +128,8 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
       {{"--units=cm"}, "unknown unit 'cm' (in or mm)", "a unit"},
       {{"--format=json"}, "unknown format 'json' (csv, tsv or jsonl)", "a format"},
       {{"--plot="}, "option '--plot' needs a file name", "no plot file"},
+      {{"--plot-by="}, "option '--plot-by' needs a column name", "no plot column"},
+      {{"--plot-x=re"}, "unknown plot axis 're' (reynolds, beta or diameter)", "a plot axis"},
       {{"-j", "0"}, "the number of jobs must be a whole number from 1 to 256, not '0'", "0 jobs"},
       {{"--jobs=257"},
        "the number of jobs must be a whole number from 1 to 256, not '257'",
@@ -232,6 +239,21 @@ TEST(UsageText, ListsTheAcceptedHeaderNames) {
   EXPECT_LE(longest, 80u) << "the help fits a terminal";
 }
 
+TEST(ParseCommandLine, EveryPlotAxisByName) {
+  struct Case {
+    const char* arg;
+    PlotAxis axis;
+  };
+  for (const Case& c :
+       {Case{"--plot-x=reynolds", PlotAxis::kReynolds}, Case{"--plot-x=beta", PlotAxis::kBeta},
+        Case{"--plot-x=diameter", PlotAxis::kDiameter}}) {
+    SCOPED_TRACE(c.arg);
+    const CommandLine line = parse({"--plot-x=diameter", c.arg});
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.plot_x, c.axis) << "the last one wins";
+  }
+}
+
 // --help and --version end the parse where they stand: what comes after them
 // is not looked at, what comes before is.
 TEST(ParseCommandLine, HelpAndVersionWhereTheyStand) {
@@ -257,7 +279,8 @@ TEST(UsageText, EveryOptionAtOneColumn) {
        {"\n  --summary        write, instead of the rows, the count, mean, standard\n"
         "                   deviation,",
         "\n  --inside-limits  write each Cd", "\n  --units=UNIT     the unit",
-        "\n  --format=F       write the rows", "\n  --plot=FILE.svg  also draw",
+        "\n  --format=F       write the rows", "\n  --plot=FILE      also draw",
+        "\n  --plot-by=COLUMN colour the plot's points", "\n  --plot-x=AXIS    the plot's x axis",
         "\n  --taps=TAPS      the taps of rows", "\n  --expansibility=FORM\n",
         "\n  -j, --jobs=N     evaluate on N threads",
         "\n                   processor available); the output is the same for every N\n",

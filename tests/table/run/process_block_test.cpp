@@ -147,13 +147,134 @@ TEST(ProcessBlock, PlotPointsOfTheRowsWithAResidual) {
   process_block(make_setup(options, ColumnMapping{}), "0.5,6,1e6,0.6\n0.5,6,1e6\n0.5,6,2e6,0.6\n",
                 10, o);
   EXPECT_EQ(o.plot_points.total, 2 * kAllEquations);
-  const auto points = plot_points(o.plot_points, kApi1990);
+  const auto points = plot_values(o.plot_points, kApi1990);
   ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].first, 1e6);
-  EXPECT_EQ(points[1].first, 2e6);
+  EXPECT_EQ(points[0].x, 1e6);
+  EXPECT_EQ(points[1].x, 2e6);
+  EXPECT_EQ(plot_totals(o.plot_points, kApi1990).count, 2);
   EXPECT_EQ(o.totals.stats[kApi1990].count, 2);
   process_block(positional, "0.5,6,1e6,0.6\n", 1, o);
   EXPECT_EQ(o.plot_points.total, 0) << "no plot asked for";
+}
+
+// Each point has what its panel draws: x on the axis asked for, whether the
+// row lies inside the equation's limits, and the ISO uncertainty.
+TEST(ProcessBlock, PlotPointsCarryTheirAxisLimitsAndUncertainty) {
+  struct Case {
+    PlotAxis axis;
+    bool diameter_mm;
+    const char* line;
+    double x;
+    bool inside[kAllEquations];
+    double uncertainty;
+    const char* why;
+  };
+  // The ISO uncertainty of C: 0.5 % for beta 0.2 to 0.6 (ISO 5167-2:2003,
+  // 5.3.3.1), (1.667 beta - 0.5) % above; 0.72 gives 0.70024 %.
+  const Case cases[] = {
+      {PlotAxis::kReynolds, false, "0.5,6,1e6,0.6", 1e6, {true, true, true, true}, 0.5, "Re"},
+      {PlotAxis::kBeta, false, "0.5,6,1e6,0.6", 0.5, {true, true, true, true}, 0.5, "beta"},
+      {PlotAxis::kDiameter, false, "0.5,6,1e6,0.6", 6, {true, true, true, true}, 0.5, "D, in"},
+      {PlotAxis::kDiameter,
+       true,
+       "0.5,152.4,1e6,0.6",
+       152.4,
+       {true, true, true, true},
+       0.5,
+       "D, mm"},
+      {PlotAxis::kReynolds,
+       false,
+       "0.72,6,1e6,0.6",
+       1e6,
+       {true, false, true, true},
+       0.70024,
+       "beta above the API 1985 limit"},
+      {PlotAxis::kReynolds,
+       false,
+       "0.5,1.5,1e6,0.6",
+       1e6,
+       {false, false, false, false},
+       0,
+       "D of 1.5 in, below every limit: no ISO uncertainty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableOptions options;
+    options.plot_path = "x.png";
+    options.plot_x = c.axis;
+    ColumnMapping mapping;
+    mapping.diameter_mm = c.diameter_mm;
+    BlockOutput o;
+    process_block(make_setup(options, mapping), std::string(c.line) + "\n", 3, o);
+    for (int e = 0; e < kAllEquations; ++e) {
+      SCOPED_TRACE(kEquations[e].id);
+      const auto points = plot_values(o.plot_points, e);
+      ASSERT_EQ(points.size(), 1u);
+      EXPECT_DOUBLE_EQ(points[0].x, c.x);
+      EXPECT_EQ(points[0].inside_limits, c.inside[e]);
+      EXPECT_NEAR(points[0].uncertainty, e == kIso2003 ? c.uncertainty : 0, 1e-9);
+    }
+  }
+}
+
+TEST(ProcessBlock, PlotGroupsAreTheValuesOfThePlotByColumn) {
+  TableOptions options;
+  options.plot_path = "x.svg";
+  options.plot_by = "Meter";
+  ColumnMapping mapping;
+  std::string error;
+  ASSERT_TRUE(read_header({"meter", "beta", "diameter", "reynolds", "measured"}, mapping, error))
+      << error;
+  TableSetup setup = make_setup(options, mapping);
+  ASSERT_TRUE(find_plot_group_field(setup, error)) << error;
+  BlockOutput o;
+  process_block(setup, "FT-2,0.5,6,1e6,0.6\nFT-1,0.5,6,2e6,0.6\n\"FT-2\",0.5,6,3e6,0.6\n", 2, o);
+  EXPECT_EQ(plot_group_names(o.plot_points), (std::vector<std::string>{"FT-1", "FT-2"}));
+  std::vector<std::uint32_t> groups;
+  for (const PlotValue& v : plot_values(o.plot_points, kIso2003)) groups.push_back(v.group);
+  EXPECT_EQ(groups, (std::vector<std::uint32_t>{1, 0, 1})) << "a quoted value is the same name";
+}
+
+TEST(ProcessBlock, PlotByAColumnTheInputLacksIsRefused) {
+  struct Case {
+    std::vector<std::string_view> header;  // none: positional
+    const char* column;
+    const char* error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"beta", "diameter", "reynolds", "lab", "date"},
+       "meter",
+       "--plot-by=meter: the input has no column of that name (its other columns: lab, date)",
+       "another name"},
+      {{"beta", "diameter", "reynolds"},
+       "beta",
+       "--plot-by=beta: the input has no column of that name (it carries no other columns)",
+       "a column the equations read"},
+      {{}, "meter", "--plot-by=meter: the input has no header to name its columns", "no header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableOptions options;
+    options.plot_path = "x.pdf";
+    options.plot_by = c.column;
+    ColumnMapping mapping;
+    std::string error;
+    if (!c.header.empty()) {
+      ASSERT_TRUE(read_header(c.header, mapping, error)) << error;
+    }
+    TableSetup setup = make_setup(options, mapping);
+    EXPECT_FALSE(find_plot_group_field(setup, error));
+    EXPECT_EQ(error, c.error);
+  }
+  TableSetup without = make_setup(TableOptions{}, ColumnMapping{});
+  std::string error;
+  EXPECT_TRUE(find_plot_group_field(without, error)) << "nothing asked for";
+  TableOptions no_plot;
+  no_plot.plot_by = "meter";
+  TableSetup unplotted = make_setup(no_plot, ColumnMapping{});
+  EXPECT_TRUE(find_plot_group_field(unplotted, error))
+      << "--plot-by without a plot is not looked at";
 }
 
 }  // namespace
