@@ -129,10 +129,11 @@ FlowSolution no_solution(FlowSolution s, std::string why) {
 // linear, its slope 1 - dF/dx close to 1. A secant step that leaves the
 // domain of F (or x > 0) is replaced by a plain step x = F(x). Stops where
 // |g(x)| <= tolerance x, and fails with why when F fails at a plain step or
-// after cap steps.
+// after cap steps. slope is the last secant's slope of g, 1 before any.
 template <typename Map>
 bool settle(const Map& map, double x0, double tolerance, int& evaluations, double& root,
-            std::string& why) {
+            double& slope, std::string& why) {
+  slope = 1;
   double good = x0;
   double f_good;
   ++evaluations;
@@ -154,7 +155,8 @@ bool settle(const Map& map, double x0, double tolerance, int& evaluations, doubl
       return true;
     }
     const double g_good = good - f_good;
-    const double secant = candidate - g * (candidate - good) / (g - g_good);
+    slope = (g - g_good) / (candidate - good);
+    const double secant = candidate - g / slope;
     good = candidate;
     f_good = f;
     from_secant = std::isfinite(secant) && secant > 0;
@@ -164,48 +166,56 @@ bool settle(const Map& map, double x0, double tolerance, int& evaluations, doubl
   return false;
 }
 
-// The single Re that the historic iteration ends on, from an Re near it:
-// plain steps r -> single(A1 C(r)) until r maps onto itself, or two adjacent
-// singles map onto each other; then the one whose x - A1 C(x) is smaller.
-bool settle_single(const auto& map, double near, int& evaluations, double& root, bool& swing,
-                   std::string& why) {
-  auto step = [&](float r, float& next, double& gap) {
+// The single Re that the historic iteration ends on, from an Re near it: a
+// single r that maps onto itself, r = single(A1 C(r)), or, where none does,
+// the two adjacent singles the crossing lies between, one mapping above
+// itself and the next below (plain steps would swing between them); of
+// those the one whose x - A1 C(x) is smaller. The search steps by the slope
+// of x - A1 C(x) that the secant steps found, inside the bracket it keeps.
+bool settle_single(const auto& map, double near, double slope, int& evaluations, double& root,
+                   bool& swing, std::string& why) {
+  if (!(slope >= 0.25 && slope <= 4)) slope = 1;
+  float lo = 0, hi = INFINITY;  // the largest r seen mapping above, the smallest below
+  double gap_lo = 0, gap_hi = 0;
+  float r = static_cast<float>(near);
+  for (int i = 0; i < kSingleCap; ++i) {
     double f;
     ++evaluations;
     if (!map(r, f, why)) return false;
-    next = static_cast<float>(f);
-    gap = std::fabs(r - f);
-    return true;
-  };
-  float r = static_cast<float>(near);
-  for (int i = 0; i < kSingleCap; ++i) {
-    float next;
-    double gap;
-    if (!step(r, next, gap)) return false;
+    const float next = static_cast<float>(f);
     if (next == r) {
       root = r;
       return true;
     }
-    if (std::nextafter(r, next) == next) {
-      float after;
-      double gap_next;
-      if (!step(next, after, gap_next)) return false;
-      if (after == next) {
-        root = next;
-        return true;
-      }
-      if (after == r) {
-        swing = true;
-        root = gap_next < gap || (gap_next == gap && next < r) ? next : r;
-        return true;
-      }
-      r = after;
-      continue;
+    if (next > r) {
+      lo = r;
+      gap_lo = f - r;
+    } else {
+      hi = r;
+      gap_hi = r - f;
     }
-    r = next;
+    if (std::nextafter(lo, INFINITY) == hi) {
+      swing = true;
+      root = gap_hi < gap_lo ? hi : lo;
+      return true;
+    }
+    float step = static_cast<float>(r + (f - r) / slope);
+    if (!(step > lo && step < hi)) {
+      if (lo == 0) {
+        step = std::nextafter(hi, 0.0f);
+      } else if (std::isinf(hi)) {
+        step = std::nextafter(lo, INFINITY);
+      } else {
+        step = static_cast<float>((static_cast<double>(lo) + hi) / 2);
+      }
+    }
+    if (step == r || step <= lo || step >= hi) {
+      step = next > r ? std::nextafter(r, INFINITY) : std::nextafter(r, 0.0f);
+    }
+    r = step;
   }
-  why = "the single-precision iteration does not settle in " + std::to_string(kSingleCap) +
-        " steps";
+  why =
+      "the single-precision iteration does not settle in " + std::to_string(kSingleCap) + " steps";
   return false;
 }
 
@@ -319,10 +329,12 @@ FlowSolution solve_mass_flow(FlowEquation equation, const Meter& meter, double b
   // The flow and Re that C = 1 would give: both are C times these.
   const double qm_per_c = mass_flow(1, beta, s.epsilon, s.bore_m, dp, meter.rho1);
   const double a1 = pipe_reynolds(qm_per_c, meter.mu, meter.diameter_m);
+  // The last C, so that the solution's need not be formed again.
+  double last_reynolds = -1, last_c = 0;
   auto map = [&](double reynolds, double& next, std::string& w) {
-    double c;
-    if (!equation_cd(equation, meter, beta, reynolds, c, w)) return false;
-    next = a1 * c;
+    if (!equation_cd(equation, meter, beta, reynolds, last_c, w)) return false;
+    last_reynolds = reynolds;
+    next = a1 * last_c;
     return true;
   };
 
@@ -331,15 +343,22 @@ FlowSolution solve_mass_flow(FlowEquation equation, const Meter& meter, double b
   if (!equation_cd(equation, meter, beta, kReynoldsInfinity, c_infinity, why)) {
     return no_solution(s, why);
   }
-  double reynolds;
+  double reynolds, slope;
   const bool single = single_precision(equation);
-  if (!settle(map, a1 * c_infinity, single ? kSingleApproach : kDoubleTolerance, s.evaluations,
-              reynolds, why) ||
-      (single && !settle_single(map, reynolds, s.evaluations, reynolds, s.swing, why))) {
+  // C grows as Re falls, so the flow lies above a1 C(infinity); where that
+  // is below the historic equations' lowest Re, the iteration starts there.
+  const double start =
+      single ? std::fmax(a1 * c_infinity, kLowestHistoricReynolds) : a1 * c_infinity;
+  if (!settle(map, start, single ? kSingleApproach : kDoubleTolerance, s.evaluations, reynolds,
+              slope, why) ||
+      (single && !settle_single(map, reynolds, slope, s.evaluations, reynolds, s.swing, why))) {
     return no_solution(s, "qm: " + why);
   }
-  ++s.evaluations;
-  if (!equation_cd(equation, meter, beta, reynolds, s.cd, why)) return no_solution(s, why);
+  s.cd = last_c;
+  if (last_reynolds != reynolds) {
+    ++s.evaluations;
+    if (!equation_cd(equation, meter, beta, reynolds, s.cd, why)) return no_solution(s, why);
+  }
   s.qm = s.cd * qm_per_c;
   s.reynolds = s.cd * a1;
   return s;
@@ -372,7 +391,8 @@ FlowSolution solve_differential_pressure(FlowEquation equation, const Meter& met
     return true;
   };
   int steps = 0;
-  if (!settle(map, dp_liquid, kDoubleTolerance, steps, s.dp, why)) {
+  double slope;
+  if (!settle(map, dp_liquid, kDoubleTolerance, steps, s.dp, slope, why)) {
     return no_solution(s, "dp: " + why);
   }
   if (!epsilon_of(meter, beta, s.dp, s.epsilon, why)) return no_solution(s, why);

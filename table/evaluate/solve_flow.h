@@ -15,8 +15,8 @@
 // the range the caller gives. A solution the equation cannot give (the
 // iteration leaves the equation's domain, or does not settle within its cap)
 // has status kNoSolution and a message, never a number.
-//   water, D 0.1 m, beta 0.5, dp 25 kPa, ISO 2003:
-//     solve_mass_flow(kIso2003, meter, 0.5, 25e3).qm -> 8.297... kg/s
+//   water (999 kg/m3, 1 mPa s), D 0.1 m, flange taps, by ISO 2003:
+//     solve_mass_flow(FlowEquation::kIso2003, meter, 0.5, 25e3).qm -> 8.68498... kg/s
 
 #include <string>
 
