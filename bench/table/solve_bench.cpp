@@ -43,7 +43,7 @@ const std::vector<Row>& rows() {
       } else {
         r.meter.rho1 = 5 + 50 * next();
         r.meter.mu = 1.2e-5;
-        r.meter.expansibility = {korvin::Expansibility::Form::kIso2003, 1.3, 2e6, false};
+        r.meter.expansion = {korvin::Expansion::Form::kIso2003, 1.3, 2e6, false};
       }
       r.beta = 0.2 + 0.5 * next();
       r.dp = 1e3 * std::pow(100.0, next());

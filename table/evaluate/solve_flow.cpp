@@ -96,8 +96,8 @@ bool check_meter(const Meter& m, std::string& why) {
     why = "rho1 must be positive";
   } else if (!positive(m.mu)) {
     why = "mu must be positive";
-  } else if (m.expansibility.form != Expansibility::Form::kLiquid &&
-             (!positive(m.expansibility.kappa) || !positive(m.expansibility.pressure))) {
+  } else if (m.expansion.form != Expansion::Form::kLiquid &&
+             (!positive(m.expansion.kappa) || !positive(m.expansion.pressure))) {
     why = "a gas needs a positive kappa and pressure";
   } else {
     return true;
@@ -106,12 +106,11 @@ bool check_meter(const Meter& m, std::string& why) {
 }
 
 bool epsilon_of(const Meter& m, double beta, double dp, double& eps, std::string& why) {
-  if (m.expansibility.form != Expansibility::Form::kLiquid &&
-      !(dp < upstream_pressure(m.expansibility, dp))) {
+  if (m.expansion.form != Expansion::Form::kLiquid && !(dp < upstream_pressure(m.expansion, dp))) {
     why = "dp " + number(dp) + " Pa reaches p1";
     return false;
   }
-  eps = expansibility_at(m.expansibility, beta, dp);
+  eps = expansibility_at(m.expansion, beta, dp);
   if (!positive(eps)) {
     why = "eps " + number(eps) + " at dp " + number(dp) + " Pa";
     return false;
@@ -292,17 +291,17 @@ bool check_beta(double beta, std::string& why) {
 
 }  // namespace
 
-double upstream_pressure(const Expansibility& e, double dp) {
+double upstream_pressure(const Expansion& e, double dp) {
   return e.downstream ? e.pressure + dp : e.pressure;
 }
 
-double expansibility_at(const Expansibility& e, double beta, double dp) {
+double expansibility_at(const Expansion& e, double beta, double dp) {
   switch (e.form) {
-    case Expansibility::Form::kIso2003:
+    case Expansion::Form::kIso2003:
       return expansibility_iso2003(beta, dp, upstream_pressure(e, dp), e.kappa);
-    case Expansibility::Form::k1991:
+    case Expansion::Form::k1991:
       return expansibility_1991(beta, dp, upstream_pressure(e, dp), e.kappa);
-    case Expansibility::Form::kLiquid:
+    case Expansion::Form::kLiquid:
       break;
   }
   return 1;
@@ -380,7 +379,7 @@ FlowSolution solve_differential_pressure(FlowEquation equation, const Meter& met
   // qm grows as eps sqrt(dp): dp = dp_liquid / eps(dp)^2.
   const double root = qm / mass_flow(s.cd, beta, 1, s.bore_m, 1, meter.rho1);
   const double dp_liquid = root * root;
-  if (meter.expansibility.form == Expansibility::Form::kLiquid) {
+  if (meter.expansion.form == Expansion::Form::kLiquid) {
     s.dp = dp_liquid;
     return s;
   }

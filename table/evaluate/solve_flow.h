@@ -27,7 +27,7 @@ namespace korvin {
 enum class FlowEquation { kApi1990, kApi1985, kAsme1984, kIso2003 };
 
 // How the expansibility factor is formed; a liquid has eps = 1.
-struct Expansibility {
+struct Expansion {
   enum class Form { kLiquid, kIso2003, k1991 };
   Form form = Form::kLiquid;
   double kappa = 0;
@@ -44,7 +44,7 @@ struct Meter {
   Taps taps = Taps::kFlange;
   double rho1 = 0;
   double mu = 0;
-  Expansibility expansibility;
+  Expansion expansion;
 };
 
 enum class SolveStatus { kOk, kNoSolution };
@@ -89,7 +89,7 @@ bool equation_cd(FlowEquation equation, const Meter& meter, double beta, double 
                  double& cd, std::string& why);
 
 // eps at (beta, dp), and the upstream pressure it is formed with.
-double expansibility_at(const Expansibility& e, double beta, double dp);
-double upstream_pressure(const Expansibility& e, double dp);
+double expansibility_at(const Expansion& e, double beta, double dp);
+double upstream_pressure(const Expansion& e, double dp);
 
 }  // namespace korvin

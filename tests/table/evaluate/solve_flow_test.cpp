@@ -38,7 +38,7 @@ Meter peer_meter(const PeerCase& p, bool downstream) {
   m.rho1 = p.rho;
   m.mu = p.mu;
   if (p.k != 0) {
-    m.expansibility = {Expansibility::Form::kIso2003, p.k, downstream ? p.P2 : p.P1, downstream};
+    m.expansion = {Expansion::Form::kIso2003, p.k, downstream ? p.P2 : p.P1, downstream};
   }
   return m;
 }
@@ -119,17 +119,17 @@ RandomRow random_row(std::mt19937_64& rng, const BetaRange& range) {
   } else {
     m.rho1 = uniform(1, 80);
     m.mu = uniform(1e-5, 2e-5);
-    const auto form = fluid == 3 ? Expansibility::Form::k1991 : Expansibility::Form::kIso2003;
-    m.expansibility = {form, uniform(1.25, 1.4), log_uniform(2e5, 1e7), fluid == 2};
+    const auto form = fluid == 3 ? Expansion::Form::k1991 : Expansion::Form::kIso2003;
+    m.expansion = {form, uniform(1.25, 1.4), log_uniform(2e5, 1e7), fluid == 2};
   }
   const double d_mm = m.diameter_m * 1000;
   const double reynolds = log_uniform(std::fmax(1e4, 1300 * r.beta * r.beta * d_mm), 1e7);
   r.qm = reynolds * std::numbers::pi * m.mu * m.diameter_m / 4;
   const double per_root_dp = mass_flow(0.6, r.beta, 1, r.beta * m.diameter_m, 1, m.rho1);
   r.dp = std::pow(r.qm / per_root_dp, 2);
-  if (m.expansibility.form != Expansibility::Form::kLiquid) {
+  if (m.expansion.form != Expansion::Form::kLiquid) {
     // Keep p2/p1 above 0.8 whichever tap the pressure is of.
-    double& pressure = m.expansibility.pressure;
+    double& pressure = m.expansion.pressure;
     if (r.dp > 0.2 * pressure) pressure = r.dp / 0.2 * uniform(1, 5);
   }
   return r;
@@ -145,7 +145,7 @@ struct Reduced {
 Reduced reduce(FlowEquation equation, const Meter& meter, double qm, double dp, double bore) {
   Reduced r;
   const double beta = bore / meter.diameter_m;
-  const double eps = expansibility_at(meter.expansibility, beta, dp);
+  const double eps = expansibility_at(meter.expansion, beta, dp);
   r.measured = discharge_coefficient_from_flow(qm, beta, eps, bore, dp, meter.rho1);
   std::string why;
   EXPECT_TRUE(
@@ -299,7 +299,7 @@ Meter gas_at(double diameter_in, double pressure, bool downstream) {
   Meter m = water(diameter_in);
   m.rho1 = 20;
   m.mu = 1.5e-5;
-  m.expansibility = {Expansibility::Form::kIso2003, 1.3, pressure, downstream};
+  m.expansion = {Expansion::Form::kIso2003, 1.3, pressure, downstream};
   return m;
 }
 
