@@ -27,6 +27,10 @@ FailedLimits check_limits(const LimitInputs& row);
 // Whether the row lies inside the limits of the equation (an EquationIndex).
 bool inside_limits(FailedLimits failed, int equation);
 
+// The range of beta the equation is published for; false for an equation
+// with none in the table.
+bool beta_range(int equation, double& min, double& max);
+
 // The longest text put_failures writes for one equation.
 inline constexpr std::size_t kMaxFailuresLength = 96;
 
