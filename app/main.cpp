@@ -1,12 +1,11 @@
 #include <getopt.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "app/command_cycle.h"
+#include "cli/program_text.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
 
@@ -26,32 +25,7 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and licence and exit\n"
-    "\n"
-    "Report bugs to the korvin issue tracker: "
-    "<maintainers@users.noreply.c-seed-16947051.example>\n";
-
-constexpr std::string_view kLicence =
-    "Dedicated to the public domain under CC0 1.0 Universal (CC0-1.0).\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
-
-constexpr int kUsageError = 2;
-
-// Writes the text to standard output and closes it: a text that cannot be
-// written (a full disk, a closed descriptor) is a failure, not a success.
-int print_and_exit(const std::string& text) {
-  int error = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) error = errno;
-  if (std::fflush(stdout) != 0 && error == 0) error = errno;
-  if (std::fclose(stdout) != 0 && error == 0) error = errno;
-  if (error == 0) return 0;
-  std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram, std::strerror(error));
-  return kUsageError;
-}
-
-int usage_error() {
-  std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
-  return kUsageError;
-}
+    "\n";
 
 }  // namespace
 
@@ -62,27 +36,26 @@ int main(int argc, char** argv) {
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
-  // getopt names the program by argv[0] in its messages.
   static char program_name[] = "korvin";
-  if (argc > 0) argv[0] = program_name;
+  korvin::name_the_program(argc, argv, program_name);
   int chosen = 0;
   int count = 0;
   for (int opt; (opt = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
-    if (opt != kHelp && opt != kVersion) return usage_error();  // getopt named it
+    if (opt != kHelp && opt != kVersion) return korvin::usage_error(kProgram, "");
     chosen = opt;
     ++count;
   }
   // korvin takes one of its two options at most, and no operands.
   if (count > 1 || optind < argc) {
     const char* extra = optind < argc ? argv[optind] : argv[argc - 1];
-    std::fprintf(stderr, "%s: unexpected argument '%s'\n", kProgram, extra);
-    return usage_error();
+    return korvin::usage_error(kProgram, "unexpected argument '" + std::string(extra) + "'");
   }
-  if (chosen == kHelp) return print_and_exit(std::string(kUsage));
-  if (chosen == kVersion) {
-    return print_and_exit(std::string(kProgram) + " " + KORVIN_VERSION + "\n" +
-                          std::string(kLicence));
+  if (chosen == kHelp) {
+    return korvin::print_and_exit(kProgram,
+                                  std::string(kUsage) + std::string(korvin::kBugReportLine));
   }
+  if (chosen == kVersion)
+    return korvin::print_and_exit(kProgram, korvin::version_text(kProgram, KORVIN_VERSION));
 
   std::string error;
   auto terminal = CursesTerminal::open(error);

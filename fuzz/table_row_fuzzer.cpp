@@ -6,9 +6,13 @@
 // residuals only with a measured Cd; its output row reads back to the same
 // values, and its limits fields hold only the limits' vocabulary. The fields
 // of any line, written as CSV, split back into the same fields, and as JSON
-// Lines read back strictly to the same texts. Whole texts fed in small chunks
-// give exactly what they give in one, every message is a printable line, and
-// a text refused as a whole has no output.
+// Lines read back strictly to the same texts. Whole texts through the run in
+// small blocks and on several workers give exactly what they give in one
+// block, every message is a printable line, and a text refused as a whole
+// has no output.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -22,19 +26,16 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "table/table.h"
-#include "table/utf8.h"
+#include "table/evaluate/evaluate_row.h"
+#include "table/read/read_row.h"
+#include "table/read/text.h"
+#include "table/read/utf8.h"
+#include "table/run/run_table.h"
+#include "table/write/output_columns.h"
+#include "table/write/record_format.h"
 
+namespace korvin {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::vector<std::string_view> split(std::string_view s, char separator) {
   std::vector<std::string_view> parts;
@@ -151,8 +152,11 @@ bool is_limits_text(std::string_view s) {
 // The output row: nineteen fields, each real the shortest text of its single
 // (its double for the ISO 2003 Cd and residual).
 void check_written(const TableRow& row, const RowResult& result) {
+  static const std::vector<std::string> names = output_names(ColumnMapping{});
+  std::vector<OutputCell> cells;
+  output_cells(ColumnMapping{}, row, result, FieldList{}, cells);
   std::string out;
-  write_row(row, result, out);
+  write_record(OutputFormat::kCsv, names, cells.data(), out);
   FUZZ_CHECK(!out.empty() && out.back() == '\n', "the row has no line end");
   check_printable_line(std::string_view(out).substr(0, out.size() - 1), "the output row");
   const std::vector<std::string_view> fields =
@@ -177,12 +181,16 @@ void check_written(const TableRow& row, const RowResult& result) {
     FUZZ_CHECK(is_plain_decimal(fields[f]) && same(std::strtod(text.c_str(), nullptr), value),
                "output field %zu \"%s\" is not %a", f + 1, text.c_str(), value);
   };
-  for (int e = 0; e < kHistoricCount; ++e) {
-    check_real(4 + e, result.has_cd[e], result.cd[e]);
-    check_real(8 + e, result.has_residual[e], result.residual[e]);
+  for (int e = 0; e < kAllEquations; ++e) {
+    const EquationResult& r = result.equation[e];
+    if (kEquations[e].precision == Precision::kSingle) {
+      check_real(4 + e, r.has_cd, static_cast<float>(r.cd));
+      check_real(8 + e, r.has_residual, static_cast<float>(r.residual));
+    } else {
+      check_double(4 + e, r.has_cd, r.cd);
+      check_double(8 + e, r.has_residual, r.residual);
+    }
   }
-  check_double(7, result.has_cd_iso2003, result.cd_iso2003);
-  check_double(11, result.has_residual_iso2003, result.residual_iso2003);
   FUZZ_CHECK(std::atoi(std::string(fields[12]).c_str()) == result.status_api1990 &&
                  std::atoi(std::string(fields[13]).c_str()) == result.status_api1985_asme1984,
              "statuses");
@@ -197,26 +205,27 @@ void check_written(const TableRow& row, const RowResult& result) {
 
 void check_evaluated(const TableRow& row) {
   const RowResult result = evaluate_row(row);
-  const std::int16_t statuses[kHistoricCount] = {
-      result.status_api1990, result.status_api1985_asme1984, result.status_api1985_asme1984};
-  FUZZ_CHECK(!result.has_cd_iso2003 || std::isfinite(result.cd_iso2003), "ISO Cd %a",
-             result.cd_iso2003);
-  FUZZ_CHECK(row.has_measured || !result.has_residual_iso2003, "an ISO residual without M");
-  for (int e = 0; e < kHistoricCount; ++e) {
-    FUZZ_CHECK(row.has_measured || !result.has_residual[e], "a residual %d without M", e);
-    FUZZ_CHECK(result.has_cd[e] == (statuses[e] <= 100), "Cd %d against its status %d", e,
-               statuses[e]);
-    if (result.has_cd[e]) {
-      FUZZ_CHECK(std::isfinite(result.cd[e]), "Cd %d is %a for beta %a, D %a, R %a", e,
-                 static_cast<double>(result.cd[e]), static_cast<double>(row.beta),
+  const std::int16_t statuses[] = {result.status_api1990, result.status_api1985_asme1984,
+                                   result.status_api1985_asme1984};
+  const EquationResult& iso = result.equation[kIso2003];
+  FUZZ_CHECK(!iso.has_cd || std::isfinite(iso.cd), "ISO Cd %a", iso.cd);
+  FUZZ_CHECK(row.has_measured || !iso.has_residual, "an ISO residual without M");
+  for (int e = kApi1990; e <= kAsme1984; ++e) {
+    const EquationResult& r = result.equation[e];
+    FUZZ_CHECK(r.cd == static_cast<float>(r.cd) && r.residual == static_cast<float>(r.residual),
+               "a figure of equation %d is no single", e);
+    FUZZ_CHECK(row.has_measured || !r.has_residual, "a residual %d without M", e);
+    FUZZ_CHECK(r.has_cd == (statuses[e] <= 100), "Cd %d against its status %d", e, statuses[e]);
+    if (r.has_cd) {
+      FUZZ_CHECK(std::isfinite(r.cd), "Cd %d is %a for beta %a, D %a, R %a", e,
+                 static_cast<double>(r.cd), static_cast<double>(row.beta),
                  static_cast<double>(row.diameter), static_cast<double>(row.reynolds));
     } else {
-      FUZZ_CHECK(result.cd[e] == 0.0f, "a rejected Cd %d is %a", e,
-                 static_cast<double>(result.cd[e]));
+      FUZZ_CHECK(r.cd == 0.0f, "a rejected Cd %d is %a", e, static_cast<double>(r.cd));
     }
-    if (result.has_residual[e]) {
-      FUZZ_CHECK(result.has_cd[e] && std::isfinite(result.residual[e]), "residual %d is %a", e,
-                 static_cast<double>(result.residual[e]));
+    if (r.has_residual) {
+      FUZZ_CHECK(r.has_cd && std::isfinite(r.residual), "residual %d is %a", e,
+                 static_cast<double>(r.residual));
     }
   }
   check_written(row, result);
@@ -226,7 +235,7 @@ void check_evaluated(const TableRow& row) {
 // the same fields.
 void check_csv_round_trip(const FieldList& fields) {
   std::vector<std::string> names;
-  std::vector<Cell> cells;
+  std::vector<OutputCell> cells;
   for (const std::string_view f : fields.fields) {
     names.emplace_back();
     cells.push_back(text_cell(f));
@@ -285,7 +294,7 @@ std::string read_json_string(std::string_view s, std::size_t& i) {
 // values, read strictly, are the fields, a byte that is no UTF-8 as U+FFFD.
 void check_json_record(const FieldList& fields) {
   std::vector<std::string> names;
-  std::vector<Cell> cells;
+  std::vector<OutputCell> cells;
   for (std::size_t i = 0; i < fields.fields.size(); ++i) {
     names.push_back("f" + std::to_string(i));
     cells.push_back(text_cell(fields.fields[i]));
@@ -317,7 +326,7 @@ void check_json_record(const FieldList& fields) {
 }
 
 void check_line(std::string_view line) {
-  TableLayout first_layout;
+  ColumnMapping first_layout;
   TableRow first_row;
   FieldList first_fields;
   std::string first_error;
@@ -325,7 +334,7 @@ void check_line(std::string_view line) {
   TableRow row;
   FieldList fields;
   std::string error;
-  const LineKind kind = read_row(line, TableLayout{}, row, fields, error);
+  const LineKind kind = read_row(line, ColumnMapping{}, row, fields, error);
 
   FUZZ_CHECK(kind != LineKind::kHeader && kind != LineKind::kBadHeader,
              "a header after the first content");
@@ -377,41 +386,48 @@ void check_line(std::string_view line) {
 struct Output {
   std::string out;
   std::string err;
+  bool stopped = false;
 };
 
-// The whole text through the pipeline, in chunks of the given lengths
-// (cycled; 0: all at once).
-// A short check of the start lets chunks of small texts reach the line cutter.
-Output run_table(std::string_view text, bool summary, const std::vector<std::size_t>& chunks,
-                 bool* stopped = nullptr, std::size_t check_length = kInputCheckLength) {
-  TableRun run;
-  run.summary = summary;
-  run.input_check_length = check_length;
-  Output o;
-  table_begin(run, o.out);
-  for (std::size_t i = 0; !text.empty(); ++i) {
-    const std::size_t n = chunks.empty() ? text.size() : chunks[i % chunks.size()];
-    table_feed(run, text.substr(0, n), o.out, o.err);
-    text.remove_prefix(std::min(n, text.size()));
-  }
-  table_end(run, o.out, o.err);
-  if (stopped != nullptr) *stopped = run.stopped;
+// The whole text through run_table, as the program runs it: from a file in
+// memory, in blocks of block_size bytes on jobs workers.
+Output run_text(std::string_view text, bool summary, std::size_t block_size = kTableBlockSize,
+                int jobs = 1) {
+  const int fd = memfd_create("table_row_fuzzer", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0, "no file in memory");
+  FUZZ_CHECK(write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
+             "the text was not written to the file in memory");
+  lseek(fd, 0, SEEK_SET);
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  std::FILE* out = open_memstream(&out_text, &out_size);
+  std::FILE* err = open_memstream(&err_text, &err_size);
+  TableOptions options;
+  options.summary = summary;
+  options.block_size = block_size;
+  options.jobs = jobs;
+  TableResults results;
+  const RunTableOutcome outcome = run_table(options, fd, {}, out, err, results);
+  close(fd);
+  std::fclose(out);
+  std::fclose(err);
+  FUZZ_CHECK(outcome.end == RunTableEnd::kDone, "a run in memory ended otherwise than done");
+  Output o{std::string(out_text, out_size), std::string(err_text, err_size), results.stopped};
+  std::free(out_text);
+  std::free(err_text);
   return o;
 }
 
 void check_pipeline(std::string_view text) {
-  bool stopped = false;
-  const Output whole = run_table(text, false, {}, &stopped);
+  const Output whole = run_text(text, false);
+  const bool stopped = whole.stopped;
   FUZZ_CHECK(!stopped || whole.out.empty(), "a refused text has output");
-  const Output pieces = run_table(text, false, {1, 2, 3, 5, 8, 13});
-  FUZZ_CHECK(whole.out == pieces.out && whole.err == pieces.err,
-             "chunks give another result than the whole text");
-  bool short_stopped = false;
-  const Output short_whole = run_table(text, false, {}, &short_stopped, 8);
-  const Output short_pieces = run_table(text, false, {1, 2, 3, 5, 8, 13}, nullptr, 8);
-  FUZZ_CHECK(short_whole.out == short_pieces.out && short_whole.err == short_pieces.err,
-             "chunks past a short start give another result than the whole text");
-  FUZZ_CHECK(!short_stopped || short_whole.out.empty(), "a refused text has output");
+  for (const std::size_t block_size : {1, 2, 3, 5, 8, 13}) {
+    const Output pieces = run_text(text, false, block_size, block_size % 2 == 0 ? 1 : 3);
+    FUZZ_CHECK(whole.out == pieces.out && whole.err == pieces.err,
+               "blocks of %zu bytes give another result than one block", block_size);
+  }
   for (const std::string_view message : split(whole.err, '\n')) {
     if (message.empty()) continue;
     FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line " ||
@@ -419,7 +435,7 @@ void check_pipeline(std::string_view text) {
                "message \"%.*s\"", static_cast<int>(message.size()), message.data());
     check_printable_line(message, "a message");
   }
-  const Output summary = run_table(text, true, {});
+  const Output summary = run_text(text, true);
   FUZZ_CHECK(summary.err == whole.err, "the summary reports other lines");
   for (const std::string_view row : split(summary.out, '\n')) {
     check_printable_line(row, "the summary");
@@ -430,10 +446,11 @@ void check_pipeline(std::string_view text) {
 }
 
 }  // namespace
+}  // namespace korvin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const std::string_view line : split_lines(text)) check_line(line);
-  check_pipeline(text);
+  for (const std::string_view line : korvin::split_lines(text)) korvin::check_line(line);
+  korvin::check_pipeline(text);
   return 0;
 }

@@ -1,5 +1,6 @@
-// Throughput of korvin-table's row pipeline (read, evaluate, write) on
-// 1,000,000 generated rows held in memory:
+// Throughput of korvin-table's row path (process_block: read, evaluate,
+// write) on 1,000,000 generated rows, cut into blocks by the run's own
+// BlockReader and held in memory:
 //   distinct: every row differs in beta, D and R, so nothing is cached;
 //   shared:   runs of 100 rows share beta and D and sweep R;
 //   and the distinct rows again, written as JSON Lines.
@@ -16,8 +17,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "table/table.h"
+#include "table/run/block_reader.h"
+#include "table/run/process_block.h"
 
 namespace {
 
@@ -80,39 +83,62 @@ int write_rows(std::string_view kind, const char* path, const char* count) {
   return std::fclose(f) == 0 && ok ? 0 : 1;
 }
 
-void run_pipeline(benchmark::State& state, const std::string& input,
-                  OutputFormat format = OutputFormat::kCsv) {
-  std::string out, err;
-  out.reserve(2 * kChunk);
+struct Block {
+  std::string text;
+  long long first_line;
+};
+
+// The rows as the run's reader cuts them, the header line aside.
+std::vector<Block> blocks_of(const std::string& input) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fflush(f);
+  std::rewind(f);
+  korvin::BlockReader reader(fileno(f), {}, 1, {korvin::kTableBlockSize, korvin::kMaxLineLength});
+  std::vector<Block> blocks;
+  Block b;
+  while (reader.next(b.text, b.first_line)) blocks.push_back(b);
+  std::fclose(f);
+  const std::size_t header_end = blocks.front().text.find('\n') + 1;
+  blocks.front().text.erase(0, header_end);
+  ++blocks.front().first_line;
+  return blocks;
+}
+
+void run_blocks(benchmark::State& state, const std::string& input,
+                korvin::OutputFormat format = korvin::OutputFormat::kCsv) {
+  const std::vector<Block> blocks = blocks_of(input);
+  korvin::TableOptions options;
+  options.format = format;
+  korvin::ColumnMapping mapping;
+  mapping.header = true;
+  mapping.field_count = 4;
+  const korvin::TableSetup setup = korvin::make_setup(options, mapping);
+  korvin::BlockOutput output;
   for (auto _ : state) {
-    TableRun run;
-    run.layout.format = format;
-    table_begin(run, out);
-    for (std::size_t i = 0; i < input.size(); i += kChunk) {
-      table_feed(run, std::string_view(input).substr(i, kChunk), out, err);
-      benchmark::DoNotOptimize(out.data());
-      out.clear();
+    for (const Block& b : blocks) {
+      korvin::process_block(setup, b.text, b.first_line, output);
+      benchmark::DoNotOptimize(output.out.data());
+      if (output.any_rejected) state.SkipWithError("rows rejected");
     }
-    table_end(run, out, err);
-    if (run.any_rejected) state.SkipWithError("rows rejected");
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_DistinctRows(benchmark::State& state) {
   static const std::string input = generate(false);
-  run_pipeline(state, input);
+  run_blocks(state, input);
 }
 
 void BM_RowsSharingBetaAndD(benchmark::State& state) {
   static const std::string input = generate(true);
-  run_pipeline(state, input);
+  run_blocks(state, input);
 }
 
 // The distinct rows written as JSON Lines.
 void BM_DistinctRowsAsJsonLines(benchmark::State& state) {
   static const std::string input = generate(false);
-  run_pipeline(state, input, OutputFormat::kJsonLines);
+  run_blocks(state, input, korvin::OutputFormat::kJsonLines);
 }
 
 BENCHMARK(BM_DistinctRows)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "table/pipeline.h"
+#include "table/run/block_reader.h"
+#include "table/run/pipeline.h"
 
 extern char** environ;
 
@@ -32,7 +33,8 @@ long long count_lines(const char* path) {
   std::vector<char> buf(1 << 20);
   long long lines = 0;
   while (f.read(buf.data(), static_cast<std::streamsize>(buf.size())) || f.gcount() > 0) {
-    lines += count_line_ends(std::string_view(buf.data(), static_cast<std::size_t>(f.gcount())));
+    lines +=
+        korvin::count_line_ends(std::string_view(buf.data(), static_cast<std::size_t>(f.gcount())));
   }
   return lines;
 }
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> jobs(argv + 3, argv + argc);
   if (jobs.empty()) jobs = {"1", "2", "4", "8", "default"};
   const long long rows = count_lines(argv[2]);
-  std::printf("%lld lines, %d processors available\n", rows, available_processors());
+  std::printf("%lld lines, %d processors available\n", rows, korvin::available_processors());
   std::printf("%8s %9s %12s %9s %10s %s\n", "jobs", "seconds", "rows/s", "ratio", "max RSS",
               "load");
   double serial_rate = 0;

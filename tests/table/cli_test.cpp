@@ -25,6 +25,7 @@
 
 extern char** environ;
 
+namespace korvin {
 namespace {
 
 struct Result {
@@ -886,3 +887,4 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
 }
 
 }  // namespace
+}  // namespace korvin

@@ -1,6 +1,5 @@
 #pragma once
-// What the tests of korvin-table compose their expected rows from: a line read
-// as a row of a file without header (D in millimetres when mm), and the ISO
+// What the tests of korvin-table compose their expected rows from: the ISO
 // 2003 Cd (checked against the peer library in the models' tests) and its
 // residual as the rows write them.
 
@@ -8,18 +7,10 @@
 
 #include <charconv>
 #include <string>
-#include <string_view>
 
 #include "models/iso2003.h"
-#include "table/table.h"
 
-inline LineKind read_positional_row(std::string_view line, TableRow& row, std::string& error,
-                                    bool mm = false) {
-  TableLayout layout;
-  layout.diameter_mm = mm;
-  FieldList fields;
-  return read_row(line, layout, row, fields, error);
-}
+namespace korvin {
 
 // The shortest text that reads back to the same double, as the rows write it.
 inline std::string shortest(double v) {
@@ -41,3 +32,5 @@ inline std::string iso_residual_text(double beta, double diameter, double reynol
                                      double measured) {
   return shortest((measured - iso_cd(beta, diameter, reynolds)) * 100 / measured);
 }
+
+}  // namespace korvin

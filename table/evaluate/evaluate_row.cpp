@@ -1,0 +1,83 @@
+#include "table/evaluate/evaluate_row.h"
+
+#include <cmath>
+#include <utility>
+
+#include "models/api1985_asme1984.h"
+#include "models/api1990.h"
+#include "models/iso2003.h"
+#include "models/numeric.h"
+
+namespace korvin {
+namespace {
+
+constexpr std::int16_t kFlangeTaps = 1;
+
+void set_single_cd(EquationResult& r, bool present, float cd) {
+  r.has_cd = present;
+  r.cd = cd;
+}
+
+// ((M - C) * 100) / M in the precision of the equation, or false where it is
+// not a finite number.
+template <Precision precision>
+bool residual_in(const TableRow& row, double cd, double& residual) {
+  if constexpr (precision == Precision::kSingle) {
+    float r = 0;
+    if (!compute_residual(row.measured, static_cast<float>(cd), r)) return false;
+    residual = r;
+    return true;
+  }
+  if (row.measured_double == 0) return false;
+  const double r = ((row.measured_double - cd) * 100) / row.measured_double;
+  if (!std::isfinite(r)) return false;
+  residual = r;
+  return true;
+}
+
+// Each equation's residual in its own precision, laid out for each.
+template <std::size_t... E>
+void form_residuals(const TableRow& row, RowResult& r, std::index_sequence<E...>) {
+  ((r.equation[E].has_residual =
+        r.equation[E].has_cd &&
+        residual_in<kEquations[E].precision>(row, r.equation[E].cd, r.equation[E].residual)),
+   ...);
+}
+
+}  // namespace
+
+RowResult evaluate_row(const TableRow& row) {
+  RowResult r;
+  float cd1990 = 0, cd1985 = 0, cd1984 = 0;
+  compute_api1985_asme1984(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1985, cd1984,
+                           r.status_api1985_asme1984);
+  compute_api1990(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1990, r.status_api1990);
+  set_single_cd(r.equation[kApi1990], r.status_api1990 <= 100, cd1990);
+  set_single_cd(r.equation[kApi1985], r.status_api1985_asme1984 <= 100, cd1985);
+  set_single_cd(r.equation[kAsme1984], r.status_api1985_asme1984 <= 100, cd1984);
+  EquationResult& iso = r.equation[kIso2003];
+  iso.has_cd = compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, iso.cd);
+
+  r.failed_limits =
+      check_limits({row.beta_double, row.diameter_double, row.diameter_mm, row.reynolds_double});
+  r.has_uncertainty_iso2003 = inside_limits(r.failed_limits, kIso2003) &&
+                              uncertainty_iso2003(row.reynolds_double, row.beta_double,
+                                                  row.diameter_double, r.uncertainty_iso2003);
+
+  if (row.has_measured) form_residuals(row, r, std::make_index_sequence<kAllEquations>{});
+  return r;
+}
+
+void keep_inside_limits(RowResult& result) {
+  for (int e = 0; e < kAllEquations; ++e) {
+    if (inside_limits(result.failed_limits, e)) continue;
+    result.equation[e].has_cd = result.equation[e].has_residual = false;
+  }
+}
+
+bool residual_of(const RowResult& result, int equation, double& residual) {
+  residual = result.equation[equation].residual;
+  return result.equation[equation].has_residual;
+}
+
+}  // namespace korvin

@@ -1,0 +1,44 @@
+#pragma once
+// The evaluation of one row: both historic routines (tap code 1) and the ISO
+// 2003 equation, the row checked against every equation's limits, the ISO
+// uncertainty inside its limits, and the residuals against the measured Cd.
+// Every equation's figures have one shape; those of the historic equations
+// are singles held exactly in doubles.
+//   0.6, 0.5 in, Re 1e4, M 0.64 -> API 1990 Cd 0.63853824f, residual 0.22839755f,
+//   limits failed D<2in;d<0.45in; ...
+
+#include <cstdint>
+
+#include "table/evaluate/equations.h"
+#include "table/evaluate/limits.h"
+#include "table/read/read_row.h"
+
+namespace korvin {
+
+struct EquationResult {
+  double cd = 0;
+  double residual = 0;  // percent: ((M - Cd) * 100) / M
+  bool has_cd = false;  // the routine gave a Cd (status 100 at most)
+  bool has_residual = false;
+};
+
+struct RowResult {
+  EquationResult equation[kAllEquations];
+  std::int16_t status_api1990 = 0;
+  std::int16_t status_api1985_asme1984 = 0;
+  double uncertainty_iso2003 = 0;  // percent
+  bool has_uncertainty_iso2003 = false;
+  FailedLimits failed_limits = 0;
+};
+
+// A row without a measured Cd has no residuals: a prediction against another
+// prediction would read as a perfect fit.
+RowResult evaluate_row(const TableRow& row);
+
+// Drops each Cd, and its residual, of an equation whose limits the row fails.
+void keep_inside_limits(RowResult& result);
+
+// The residual of an equation, if the row has one.
+bool residual_of(const RowResult& result, int equation, double& residual);
+
+}  // namespace korvin

@@ -1,0 +1,151 @@
+#include "table/read/number.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "table/read/text.h"
+
+namespace korvin {
+namespace {
+
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+constexpr int kShortDigits = 19;  // m cannot overflow, leading zeros included
+constexpr int kShortExponentDigits = 4;
+
+// With digits m <= 2^24 and a power of ten up to 10^10, m and the power are
+// exact singles (and doubles), and one division or product rounds
+// m * 10^e to the nearest single (double). False, leaving value alone, for
+// every other decimal.
+bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
+                        FieldDecimal& decimal) {
+  if (!d.short_form) return false;
+  std::uint64_t m = d.m;
+  int exponent = d.exponent;
+  if (m == 0) {
+    value = d.negative ? -0.0f : 0.0f;
+    nearest = value;
+    return true;
+  }
+  if (m > (1u << 24) || exponent < -10 || exponent > 10) return false;
+  const float magnitude = exponent < 0 ? static_cast<float>(m) / kExactPowersOfTen[-exponent]
+                                       : static_cast<float>(m) * kExactPowersOfTen[exponent];
+  const double wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
+                                   : static_cast<double>(m) * kExactPowersOfTen[exponent];
+  value = d.negative ? -magnitude : magnitude;
+  nearest = d.negative ? -wide : wide;
+  while (m % 10 == 0) {
+    m /= 10;
+    ++exponent;
+  }
+  if (m <= 999999 && magnitude < 16777216.0f) {
+    decimal = {static_cast<std::uint32_t>(m), exponent};
+  }
+  return true;
+}
+
+// The grammar, the digits and the exponent in one pass; m wraps beyond 19
+// digits, where it is not used.
+DecimalScan scan_decimal(std::string_view text) {
+  DecimalScan d{};
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const end = p + text.size();
+  d.negative = p != end && *p == '-';
+  d.plus = p != end && *p == '+';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  std::uint64_t m = 0;
+  const char* const integer = p;
+  for (; p != end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  const char* const integer_end = p;
+  const char* fraction = p;
+  if (p != end && *p == '.') {
+    fraction = ++p;
+    for (; p != end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  }
+  d.integer_end = static_cast<std::size_t>(integer_end - begin);
+  d.fraction_begin = static_cast<std::size_t>(fraction - begin);
+  d.digits_end = static_cast<std::size_t>(p - begin);
+  const long long fraction_digits = p - fraction;
+  const long long digits = (integer_end - integer) + fraction_digits;
+  if (digits == 0) return d;
+  bool negative_exponent = false;
+  int exponent = 0;
+  int exponent_digits = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    negative_exponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end || !is_digit(*p)) return d;
+    for (; p != end && is_digit(*p); ++p) {
+      const int digit = *p - '0';
+      if (++exponent_digits <= kShortExponentDigits) exponent = exponent * 10 + digit;
+      if (d.capped_exponent < 1000000) d.capped_exponent = d.capped_exponent * 10 + digit;
+    }
+  }
+  if (p != end) return d;
+  d.valid = true;
+  d.short_form = digits <= kShortDigits && exponent_digits <= kShortExponentDigits;
+  d.m = m;
+  d.exponent = static_cast<int>(-fraction_digits) + (negative_exponent ? -exponent : exponent);
+  if (negative_exponent) d.capped_exponent = -d.capped_exponent;
+  return d;
+}
+
+// The decimal exponent of the first significant digit, from where the scan
+// found the digits: 10^k for the k-th digit left of the point (from 0),
+// 10^-k for the k-th right of it; a value of zeros only places its last
+// digit. It tells an overflow from an underflow where a value leaves a range.
+long long first_digit_exponent(std::string_view text, const DecimalScan& d) {
+  const std::size_t first = text.find_first_not_of("0.", d.negative || d.plus ? 1 : 0);
+  long long place = -static_cast<long long>(d.digits_end - d.fraction_begin);
+  if (first < d.integer_end) {
+    place = static_cast<long long>(d.integer_end - first) - 1;
+  } else if (first < d.digits_end) {
+    place = -static_cast<long long>(first - d.fraction_begin + 1);
+  }
+  return place + d.capped_exponent;
+}
+
+NumberRead read_long_decimal(std::string_view text, const DecimalScan& d, float& value,
+                             double& nearest) {
+  const char* first = text.data() + (d.plus ? 1 : 0);
+  const char* const last = text.data() + text.size();
+  float v = 0;
+  const auto [end, ec] = std::from_chars(first, last, v);
+  const bool in_range = ec == std::errc() && end == last;
+  if (!in_range && !(ec == std::errc::result_out_of_range && first_digit_exponent(text, d) < 0)) {
+    return ec == std::errc::result_out_of_range ? NumberRead::kBeyondSingle
+                                                : NumberRead::kNotNumber;
+  }
+  value = in_range ? v : d.negative ? -0.0f : 0.0f;
+  // Whatever the single range holds, the double range does; below it, zero.
+  double wide = 0;
+  if (std::from_chars(first, last, wide).ec != std::errc()) wide = value;
+  nearest = wide;
+  return NumberRead::kOk;
+}
+
+}  // namespace
+
+NumberRead read_number(std::string_view text, float& value, double& nearest, FieldDecimal& decimal,
+                       DecimalScan* scan) {
+  const DecimalScan d = scan_decimal(text);
+  if (scan != nullptr) *scan = d;
+  if (!d.valid) return NumberRead::kNotNumber;
+  if (read_short_decimal(d, value, nearest, decimal)) return NumberRead::kOk;
+  return read_long_decimal(text, d, value, nearest);
+}
+
+NumberRead read_number(std::string_view text, float& value, double& nearest) {
+  FieldDecimal decimal;
+  return read_number(text, value, nearest, decimal);
+}
+
+NumberRead read_number(std::string_view text, float& value) {
+  double nearest;
+  return read_number(text, value, nearest);
+}
+
+}  // namespace korvin

@@ -1,0 +1,195 @@
+// Reading korvin-table's input lines into rows with the column mapping of
+// the input.
+
+#include "table/read/read_row.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/read/text.h"
+
+namespace korvin {
+namespace {
+
+constexpr std::size_t kMaxQuotedField = 40;
+
+// The field as it may appear in a message: printable, and not too long.
+std::string quoted(std::string_view field) {
+  std::string q = "\"";
+  for (std::size_t i = 0; i < field.size() && i < kMaxQuotedField; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    q += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  if (field.size() > kMaxQuotedField) q += "...";
+  q += '"';
+  return q;
+}
+
+constexpr double kMillimetresPerInch = 25.4;
+
+// D in inches from the text of D in millimetres: m * 10^e / 25.4 is
+// m * 10^(e+1) / 254, a quotient of two exact doubles for the decimals of
+// everyday data, so one division rounds it to the nearest double, and one of
+// extended operands (rounded once more) to the nearest single. Other texts
+// are read and divided in extended precision: rounded to double or single,
+// that is the nearest value but within 2^-63 of a tie between two.
+void inches_from_millimetres(std::string_view text, const DecimalScan& d, double mm, float& inches,
+                             double& inches_double) {
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  if (d.short_form && d.m <= kExactLimit) {
+    std::uint64_t numerator = d.m;
+    std::uint64_t denominator = 254;
+    bool exact = true;
+    for (int k = d.exponent + 1; k > 0 && exact; --k) {
+      exact = numerator <= kExactLimit / 10;
+      numerator *= 10;
+    }
+    for (int k = d.exponent + 1; k < 0 && exact; ++k) {
+      exact = denominator <= kExactLimit / 10;
+      denominator *= 10;
+    }
+    if (exact) {
+      const double q = static_cast<double>(numerator) / static_cast<double>(denominator);
+      const long double qx =
+          static_cast<long double>(numerator) / static_cast<long double>(denominator);
+      inches_double = d.negative ? -q : q;
+      inches = static_cast<float>(d.negative ? -qx : qx);
+      return;
+    }
+  }
+  long double wide = mm;
+  if (d.plus) text.remove_prefix(1);
+  std::from_chars(text.data(), text.data() + text.size(), wide);
+  const long double q = wide * 10 / 254;
+  inches_double = static_cast<double>(q);
+  inches = static_cast<float>(q);
+}
+
+bool is_skipped_line(std::string_view line) {
+  const std::string_view content = trim(line);
+  return content.empty() || content.front() == '#';
+}
+
+bool all_empty(const std::vector<std::string_view>& fields) {
+  for (const std::string_view f : fields) {
+    if (!f.empty()) return false;
+  }
+  return true;
+}
+
+// A header has no field that reads as a number, not even one too large.
+bool is_header(const std::vector<std::string_view>& fields) {
+  for (const std::string_view f : fields) {
+    float v;
+    if (!f.empty() && read_number(f, v) != NumberRead::kNotNumber) return false;
+  }
+  return true;
+}
+
+std::size_t last_needed_column(const ColumnMapping& mapping) {
+  std::size_t last = 0;
+  for (const InputField f : {kBetaInput, kDiameterInput, kReynoldsInput}) {
+    last = std::max(last, mapping.column[f]);
+  }
+  return last;
+}
+
+LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
+                     TableRow& row, std::string& error) {
+  const std::size_t count = fields.size();
+  // Under a header, trailing fields after the last one that is needed may be
+  // left out: they read as empty.
+  if (mapping.header && (count > mapping.field_count || count <= last_needed_column(mapping))) {
+    error = "expected " + std::to_string(mapping.field_count) +
+            " fields, as the header names, found " + std::to_string(count);
+    return LineKind::kBad;
+  }
+  if (!mapping.header && count != 3 && count != 4) {
+    error = "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found " +
+            std::to_string(count);
+    return LineKind::kBad;
+  }
+  float values[kInputFieldCount] = {};
+  double nearest[kInputFieldCount] = {};
+  FieldDecimal decimals[kInputFieldCount] = {};
+  DecimalScan diameter_scan;  // for the millimetres, which read its digits again
+  bool has_measured = false;
+  for (int f = 0; f < kInputFieldCount; ++f) {
+    const std::size_t column = mapping.column[f];
+    if (column == kNoColumn || column >= count) continue;
+    const std::string_view field = fields[column];
+    const NumberRead read =
+        read_number(field, values[f], nearest[f], decimals[f],
+                    f == kDiameterInput && mapping.diameter_mm ? &diameter_scan : nullptr);
+    if (read == NumberRead::kOk) {
+      if (f == kMeasuredInput) has_measured = true;
+      continue;
+    }
+    const std::string name = kInputFieldNames[f];
+    if (is_missing_value(field)) {
+      if (f == kMeasuredInput) continue;
+      error = field.empty() ? name + " is empty" : name + " is missing (" + quoted(field) + ")";
+    } else if (read == NumberRead::kNotNumber) {
+      error = name + " " + quoted(field) + " is not a number";
+    } else {
+      error = name + " " + quoted(field) + " is beyond single precision";
+    }
+    return LineKind::kBad;
+  }
+  row.beta = values[kBetaInput];
+  row.reynolds = values[kReynoldsInput];
+  row.has_measured = has_measured;
+  row.measured = has_measured ? values[kMeasuredInput] : 0.0f;
+  for (int f = 0; f < kInputFieldCount; ++f) row.decimal[f] = decimals[f];
+  row.beta_double = nearest[kBetaInput];
+  row.reynolds_double = nearest[kReynoldsInput];
+  row.measured_double = has_measured ? nearest[kMeasuredInput] : 0.0;
+  row.diameter_in_mm = mapping.diameter_mm;
+  if (mapping.diameter_mm) {
+    row.diameter_field = values[kDiameterInput];
+    row.diameter_mm = nearest[kDiameterInput];
+    inches_from_millimetres(fields[mapping.column[kDiameterInput]], diameter_scan,
+                            nearest[kDiameterInput], row.diameter, row.diameter_double);
+  } else {
+    row.diameter_field = 0;
+    row.diameter = values[kDiameterInput];
+    row.diameter_double = nearest[kDiameterInput];
+    row.diameter_mm = nearest[kDiameterInput] * kMillimetresPerInch;
+  }
+  return LineKind::kData;
+}
+
+}  // namespace
+
+bool is_missing_value(std::string_view field) {
+  constexpr std::string_view kMissing[] = {"", "na", "n/a", "nan", "null"};
+  for (const std::string_view m : kMissing) {
+    if (same_ignoring_case(field, m)) return true;
+  }
+  return false;
+}
+
+LineKind read_row(std::string_view line, const ColumnMapping& mapping, TableRow& row,
+                  FieldList& fields, std::string& error) {
+  if (is_skipped_line(line)) return LineKind::kSkipped;
+  if (!split_fields(line, fields, error)) return LineKind::kBad;
+  if (all_empty(fields.fields)) return LineKind::kSkipped;
+  return read_fields(fields.fields, mapping, row, error);
+}
+
+LineKind read_first_line(std::string_view line, ColumnMapping& mapping, TableRow& row,
+                         FieldList& fields, std::string& error) {
+  if (is_skipped_line(line)) return LineKind::kSkipped;
+  if (!split_fields(line, fields, error)) return LineKind::kBad;
+  if (all_empty(fields.fields)) return LineKind::kSkipped;
+  if (is_header(fields.fields)) {
+    return read_header(fields.fields, mapping, error) ? LineKind::kHeader : LineKind::kBadHeader;
+  }
+  return read_fields(fields.fields, mapping, row, error);
+}
+
+}  // namespace korvin

@@ -1,0 +1,33 @@
+#pragma once
+// The small text helpers of the reader: blanks are space and tab, and case is
+// ASCII's alone.
+//   trim(" \tRe_D ") -> "Re_D"   same_ignoring_case("NaN", "nan") -> true
+
+#include <cstddef>
+#include <string_view>
+
+namespace korvin {
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Inline: every field of every row passes through them.
+
+// The first position at or after i that holds no blank.
+inline std::size_t skip_blanks(std::string_view s, std::size_t i) {
+  while (i < s.size() && is_blank(s[i])) ++i;
+  return i;
+}
+
+inline std::string_view trim_end(std::string_view s) {
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+inline std::string_view trim(std::string_view s) { return trim_end(s.substr(skip_blanks(s, 0))); }
+
+// Whether text is lower_case (which is all lower case) but for the case of
+// its ASCII letters.
+bool same_ignoring_case(std::string_view text, std::string_view lower_case);
+
+}  // namespace korvin

@@ -1,0 +1,187 @@
+#include "table/run/block_reader.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace korvin {
+namespace {
+
+constexpr std::size_t kNoCut = std::string_view::npos;
+
+// Just past the last line end that starts in the first `limit` bytes of text.
+// A CR as the last byte may be the first half of a CRLF, so it counts only at
+// the end of the input.
+std::size_t last_cut(std::string_view text, std::size_t limit, bool at_end) {
+  for (std::size_t p = std::min(limit, text.size()); p > 0; --p) {
+    const char c = text[p - 1];
+    if (c == '\n') return p;
+    if (c != '\r') continue;
+    if (p < text.size()) return text[p] == '\n' ? p + 1 : p;
+    if (at_end) return p;
+  }
+  return kNoCut;
+}
+
+// Just past the first line end at or after from, with the same rule for a CR
+// at the end.
+std::size_t first_cut(std::string_view text, std::size_t from, bool at_end) {
+  const std::size_t p = text.find_first_of("\r\n", from);
+  if (p == std::string_view::npos) return kNoCut;
+  if (text[p] == '\n') return p + 1;
+  if (p + 1 < text.size()) return text[p + 1] == '\n' ? p + 2 : p + 1;
+  return at_end ? p + 1 : kNoCut;
+}
+
+}  // namespace
+
+LineSpan find_line_end(std::string_view text, std::size_t pos) {
+  // Every row is found here: two memchr, which scan in wide words, beat one
+  // search for either byte.
+  const char* const start = text.data() + pos;
+  const std::size_t rest = text.size() - pos;
+  const void* lf = std::memchr(start, '\n', rest);
+  const std::size_t lf_at =
+      lf == nullptr ? text.size()
+                    : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
+  const void* cr = std::memchr(start, '\r', lf_at - pos);
+  if (cr == nullptr) return {lf_at, lf == nullptr ? lf_at : lf_at + 1};
+  const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+  if (end + 1 < text.size() && text[end + 1] == '\n') return {end, end + 2};
+  return {end, end + 1};
+}
+
+long long count_line_ends(std::string_view text) {
+  long long n = std::count(text.begin(), text.end(), '\n');
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p))))) {
+    ++p;
+    if (p == end || *p != '\n') ++n;
+  }
+  return n;
+}
+
+BlockReader::BlockReader(int fd, std::string already_read, long long first_line,
+                         BlockReaderOptions options)
+    : fd_(fd), options_(options), carry_(std::move(already_read)), next_line_(first_line) {
+  options_.block_size = std::max<std::size_t>(options_.block_size, 1);
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+}
+
+BlockReader::~BlockReader() {
+  if (wake_[0] >= 0) close(wake_[0]);
+  if (wake_[1] >= 0) close(wake_[1]);
+}
+
+void BlockReader::interrupt() {
+  if (wake_[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(wake_[1], &byte, 1);
+  }
+}
+
+// Reads until text holds size bytes or the input ends. False once the input
+// has failed or been interrupted.
+bool BlockReader::fill(std::string& text, std::size_t size) {
+  while (text.size() < size && !end_) {
+    if (wake_[0] >= 0) {
+      // A read that would wait for a slow pipe must not keep a stopped run.
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        end_ = true;
+        break;
+      }
+      if (fds[1].revents != 0) {
+        interrupted_ = true;
+        end_ = true;
+        break;
+      }
+    }
+    const std::size_t old = text.size();
+    text.resize(size);
+    const ssize_t n = read(fd_, text.data() + old, size - old);
+    text.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n == 0) end_ = true;
+    if (n < 0 && errno != EINTR) {
+      error_ = errno;
+      end_ = true;
+    }
+  }
+  return error_ == 0 && !interrupted_;
+}
+
+// text is the start of one line, with no line end in it and longer than the
+// limit: keep the limit and one byte more, skip to the line end and keep that.
+bool BlockReader::cut_overlong_line(std::string& text) {
+  std::string rest = text.substr(options_.max_line_length + 1);
+  text.resize(options_.max_line_length + 1);
+  for (;;) {
+    const std::size_t p = rest.find_first_of("\r\n");
+    if (p != std::string::npos) {
+      const bool crlf = rest[p] == '\r' && p + 1 < rest.size() && rest[p + 1] == '\n';
+      if (rest[p] == '\n' || p + 1 < rest.size() || end_) {
+        const std::size_t next = p + (crlf ? 2 : 1);
+        text.append(rest, p, next - p);
+        carry_.assign(rest, next);
+        return true;
+      }
+      rest = "\r";
+    } else {
+      if (end_) return true;
+      rest.clear();
+    }
+    if (!fill(rest, rest.size() + options_.block_size)) return false;
+  }
+}
+
+bool BlockReader::next(std::string& text, long long& first_line) {
+  text.clear();
+  text.swap(carry_);
+  first_line = next_line_;
+  bool ok = fill(text, options_.block_size);
+  std::size_t cut = ok ? last_cut(text, options_.block_size, end_) : kNoCut;
+  // No line end in the first block_size bytes: the block is one long line,
+  // grown to its line end.
+  std::size_t searched = 0;
+  while (ok && cut == kNoCut) {
+    cut = first_cut(text, searched, end_);
+    if (cut != kNoCut) break;
+    if (end_) {
+      cut = text.size();
+      break;
+    }
+    if (options_.max_line_length != 0 && text.size() > options_.max_line_length + 1) {
+      ok = cut_overlong_line(text);
+      cut = text.size();
+      break;
+    }
+    searched = text.size() - 1;
+    ok = fill(text, text.size() + options_.block_size);
+  }
+  if (!ok) {
+    text.clear();
+    carry_.clear();
+    return false;
+  }
+  if (cut < text.size()) {
+    carry_.assign(text, cut);
+    text.resize(cut);
+  }
+  next_line_ += count_line_ends(text);
+  return !text.empty();
+}
+
+void BlockReader::put_back(std::string_view text, long long first_line) {
+  carry_.insert(0, text);
+  next_line_ = first_line;
+}
+
+}  // namespace korvin

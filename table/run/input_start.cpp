@@ -1,0 +1,116 @@
+#include "table/run/input_start.h"
+
+#include <string>
+#include <string_view>
+
+#include "table/read/input_check.h"
+#include "table/read/read_row.h"
+
+namespace korvin {
+namespace {
+
+class StartReader {
+ public:
+  StartReader(const TableOptions& options, BlockOutput& head) : head_(head) {
+    start_.setup.options = options;
+    start_.setup.mapping.diameter_mm = options.diameter_mm;
+  }
+
+  bool decided() const { return decided_; }
+  bool stopped() const { return start_.stopped; }
+
+  void stop(std::string_view what) {
+    start_.stopped = true;
+    head_.err += "korvin-table: ";
+    head_.err += what;
+    head_.err += '\n';
+  }
+
+  // One line before the mapping is decided.
+  void read_line(std::string_view line, long long line_number) {
+    if (line.size() > kMaxLineLength) {
+      decide();
+      reject_line(line_number, overlong_line_error(), head_);
+      return;
+    }
+    TableRow row;
+    std::string error;
+    const LineKind kind = read_first_line(line, start_.setup.mapping, row, head_.fields, error);
+    if (kind == LineKind::kBadHeader) {
+      stop("line " + std::to_string(line_number) + ": " + error);
+      return;
+    }
+    if (kind == LineKind::kSkipped) return;
+    decide();
+    if (kind == LineKind::kBad) reject_line(line_number, error, head_);
+    if (kind == LineKind::kData) take_row(start_.setup, row, line_number, head_);
+  }
+
+  // The records' header line once the columns are known.
+  void decide() {
+    decided_ = true;
+    start_.setup = make_setup(start_.setup.options, start_.setup.mapping);
+    if (!start_.setup.options.summary) {
+      write_header_line(start_.setup.options.format, start_.setup.names, head_.out);
+    }
+  }
+
+  InputStart result() { return std::move(start_); }
+
+ private:
+  BlockOutput& head_;
+  InputStart start_;
+  bool decided_ = false;
+};
+
+}  // namespace
+
+InputStart read_input_start(BlockReader& reader, const TableOptions& options, BlockOutput& head) {
+  StartReader start(options, head);
+  // Whole blocks until the check has the length it looks at.
+  std::string text, block;
+  long long first_line = 1, block_first_line = 1;
+  bool ended = false;
+  while (text.size() < kInputCheckLength) {
+    if (!reader.next(block, block_first_line)) {
+      ended = true;
+      break;
+    }
+    if (text.empty()) first_line = block_first_line;
+    text += block;
+  }
+  const bool whole = ended && text.size() < kInputCheckLength;
+  const InputCheck check =
+      check_input_start(std::string_view(text).substr(0, kInputCheckLength), whole);
+  if (!check.text) {
+    start.stop(check.bad_byte == kNoBadByte
+                   ? check.error
+                   : not_utf8_error(first_line + count_line_ends(std::string_view(text).substr(
+                                                     0, check.bad_byte)),
+                                    static_cast<unsigned char>(text[check.bad_byte])));
+    return start.result();
+  }
+  std::size_t pos = check.skip;
+  long long line_number = first_line;
+  for (;;) {
+    while (pos < text.size() && !start.decided() && !start.stopped()) {
+      const LineSpan span = find_line_end(text, pos);
+      start.read_line(std::string_view(text).substr(pos, span.content_end - pos), line_number);
+      pos = span.next;
+      ++line_number;
+    }
+    if (start.decided() || start.stopped() || ended) break;
+    if (!reader.next(text, line_number)) {
+      ended = true;
+      break;
+    }
+    pos = 0;
+  }
+  if (start.stopped()) return start.result();
+  if (pos < text.size()) reader.put_back(std::string_view(text).substr(pos), line_number);
+  // An input without a content line still has the records' header line.
+  if (!start.decided()) start.decide();
+  return start.result();
+}
+
+}  // namespace korvin

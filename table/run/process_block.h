@@ -1,0 +1,65 @@
+#pragma once
+// The work of korvin-table on a block of whole lines after the start of the
+// input: each line read with the decided column mapping, evaluated, and
+// written as a record or added to the summary. A block's output depends only
+// on the setup, its lines and the number of its first line, so the blocks of
+// an input may be processed on any thread and merged in order.
+//   "0.35,4.00001,200000\n0.5x,2,1e4\n" from line 7
+//     -> out "0.35,4.00001,2e+05,,0.5998782,...\n"
+//        err "korvin-table: line 8: beta \"0.5x\" is not a number\n"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/plot/plot_sample.h"
+#include "table/read/column_mapping.h"
+#include "table/read/fields.h"
+#include "table/read/read_row.h"
+#include "table/run/table_options.h"
+#include "table/write/record_format.h"
+#include "table/write/summary.h"
+
+namespace korvin {
+
+// Longer lines are rejected unread, so that memory stays bounded.
+inline constexpr std::size_t kMaxLineLength = 65536;
+
+// The same for every block of a run: the options and the layout that the
+// start of the input decided.
+struct TableSetup {
+  TableOptions options;
+  ColumnMapping mapping;
+  std::vector<std::string> names;  // of the output columns
+};
+
+// The setup of a run whose start decided on mapping.
+TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping);
+
+// What a block gives, and the buffers it reuses from block to block.
+struct BlockOutput {
+  std::string out;  // records
+  std::string err;  // "korvin-table: line N: <what is wrong>\n" per rejected line
+  Summary totals;
+  PlotSample plot_points;
+  bool any_rejected = false;
+  FieldList fields;
+  std::vector<OutputCell> cells;
+};
+
+// Empties output and fills it from whole_lines, whose first line has the
+// number first_line_number; a last line without line end is a line too.
+void process_block(const TableSetup& setup, std::string_view whole_lines,
+                   long long first_line_number, BlockOutput& output);
+
+// The parts of a line's processing that the start of the input shares: a
+// line rejected with its number, and a row read that is evaluated and taken.
+void reject_line(long long line_number, std::string_view what, BlockOutput& output);
+void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
+              BlockOutput& output);
+
+// The message of a line over kMaxLineLength.
+std::string overlong_line_error();
+
+}  // namespace korvin

@@ -1,0 +1,67 @@
+#include "table/run/run_table.h"
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "table/run/block_reader.h"
+#include "table/run/input_start.h"
+#include "table/run/pipeline.h"
+#include "table/run/process_block.h"
+
+namespace korvin {
+namespace {
+
+bool emit(std::FILE* f, const std::string& text, int& error_number) {
+  if (text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size()) return true;
+  error_number = errno;
+  return false;
+}
+
+// A block's output into the results and the streams; false when out fails.
+bool merge(const BlockOutput& block, TableResults& results, std::FILE* out, std::FILE* err,
+           int& error_number) {
+  int ignored = 0;
+  emit(err, block.err, ignored);
+  merge_summary(results.totals, block.totals);
+  merge_plot_sample(results.plot_points, block.plot_points);
+  results.any_rejected = results.any_rejected || block.any_rejected;
+  return emit(out, block.out, error_number);
+}
+
+}  // namespace
+
+RunTableOutcome run_table(const TableOptions& options, int fd, std::string already_read,
+                          std::FILE* out, std::FILE* err, TableResults& results) {
+  results = {};
+  BlockReader reader(fd, std::move(already_read), 1, {options.block_size, kMaxLineLength});
+  BlockOutput head;
+  const InputStart start = read_input_start(reader, options, head);
+  if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
+  results.stopped = start.stopped;
+  int error_number = 0;
+  if (!merge(head, results, out, err, error_number)) {
+    return {RunTableEnd::kWriteFailed, error_number};
+  }
+  if (start.stopped) return {};
+
+  const TableSetup& setup = start.setup;
+  const PipelineEnd end = run_pipeline<BlockOutput>(
+      reader, {options.jobs},
+      [&setup](const BlockView& block, BlockOutput& output) {
+        process_block(setup, block.text, block.first_line, output);
+      },
+      [&](const BlockOutput& output) { return merge(output, results, out, err, error_number); });
+  if (end == PipelineEnd::kStopped) return {RunTableEnd::kWriteFailed, error_number};
+  if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
+
+  std::string tail;
+  if (options.summary) write_summary(results.totals, options.format, tail);
+  if (!emit(out, tail, error_number) || std::fflush(out) != 0) {
+    if (error_number == 0) error_number = errno;
+    return {RunTableEnd::kWriteFailed, error_number};
+  }
+  return {};
+}
+
+}  // namespace korvin

@@ -1,0 +1,38 @@
+#pragma once
+// korvin-table's whole run: BlockReader cuts the input into blocks of whole
+// lines; the start of the input (input_start.h) is read on the calling
+// thread, then every later block is processed (process_block.h) on
+// options.jobs workers and written in input order. Rows, messages, the
+// summary and the results are the same for every number of jobs.
+
+#include <cstdio>
+#include <string>
+
+#include "table/plot/plot_sample.h"
+#include "table/run/table_options.h"
+#include "table/write/summary.h"
+
+namespace korvin {
+
+enum class RunTableEnd { kDone, kReadFailed, kWriteFailed };
+
+struct RunTableOutcome {
+  RunTableEnd end = RunTableEnd::kDone;
+  int error_number = 0;  // errno of the failed read or write
+};
+
+// What the whole input gave, after kDone.
+struct TableResults {
+  bool any_rejected = false;
+  bool stopped = false;  // the input was refused as a whole: nothing more was read
+  Summary totals;
+  PlotSample plot_points;
+};
+
+// Reads already_read (bytes the caller took from fd first) and then fd to its
+// end; rows and the summary go to out, messages to err. A write error stops
+// the run at once.
+RunTableOutcome run_table(const TableOptions& options, int fd, std::string already_read,
+                          std::FILE* out, std::FILE* err, TableResults& results);
+
+}  // namespace korvin

@@ -1,0 +1,25 @@
+#pragma once
+// What the user chose for a run of korvin-table: set by the command line
+// (table/options.h), read by every stage of the run.
+
+#include <cstddef>
+#include <string>
+
+#include "table/write/record_format.h"
+
+namespace korvin {
+
+// The input is read in blocks of about this many bytes.
+inline constexpr std::size_t kTableBlockSize = std::size_t{1} << 18;
+
+struct TableOptions {
+  bool summary = false;        // residual statistics instead of the rows
+  bool inside_limits = false;  // keep_inside_limits on every row
+  bool diameter_mm = false;    // the unit of a diameter column that does not name one
+  OutputFormat format = OutputFormat::kCsv;
+  std::string plot_path;  // empty: no plot, and no plot points kept
+  int jobs = 1;
+  std::size_t block_size = kTableBlockSize;
+};
+
+}  // namespace korvin

@@ -1,0 +1,149 @@
+#include "table/write/output_columns.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+namespace korvin {
+namespace {
+
+void input_cell(const TableRow& row, InputField f, bool present, float v, OutputCell& cell) {
+  set_single(cell, present, v);
+  cell.digits = row.decimal[f].digits;
+  cell.exponent = row.decimal[f].exponent;
+}
+
+template <int e>
+void equation_cell(bool present, double v, OutputCell& cell) {
+  if constexpr (kEquations[e].precision == Precision::kSingle) {
+    set_single(cell, present, static_cast<float>(v));
+  } else {
+    set_double(cell, present, v);
+  }
+}
+
+// Each column fills its cell in place (a cell returned by value costs more
+// than the rest of the writing); a column of an equation is made for it.
+using Fill = void (*)(const TableRow& row, const RowResult& r, OutputCell& cell);
+
+void beta_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  input_cell(row, kBetaInput, true, row.beta, cell);
+}
+
+void diameter_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  // Written back in the unit it was read in.
+  input_cell(row, kDiameterInput, true, row.diameter_in_mm ? row.diameter_field : row.diameter,
+             cell);
+}
+
+void reynolds_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  input_cell(row, kReynoldsInput, true, row.reynolds, cell);
+}
+
+void measured_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  input_cell(row, kMeasuredInput, row.has_measured, row.measured, cell);
+}
+
+template <int e>
+struct CdCell {
+  static void fill(const TableRow&, const RowResult& r, OutputCell& cell) {
+    equation_cell<e>(r.equation[e].has_cd, r.equation[e].cd, cell);
+  }
+};
+
+template <int e>
+struct ResidualCell {
+  static void fill(const TableRow&, const RowResult& r, OutputCell& cell) {
+    equation_cell<e>(r.equation[e].has_residual, r.equation[e].residual, cell);
+  }
+};
+
+void status_api1990_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
+  set_code(cell, r.status_api1990);
+}
+
+void status_api1985_asme1984_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
+  set_code(cell, r.status_api1985_asme1984);
+}
+
+// The conditions of the equation's limits that the row fails, as text in a
+// buffer of this thread's that lives until the next row is filled.
+template <int e>
+struct LimitsCell {
+  static void fill(const TableRow&, const RowResult& r, OutputCell& cell) {
+    thread_local char text[kMaxFailuresLength];
+    const char* const end = put_failures(text, r.failed_limits, e);
+    if (end == text) {
+      set_single(cell, false, 0);
+    } else {
+      set_text(cell, std::string_view(text, static_cast<std::size_t>(end - text)));
+    }
+  }
+};
+
+void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
+  // Four decimals are all an uncertainty needs, and 0.7 - 0.15 then reads
+  // 0.55, not 0.5499999999999999.
+  set_double(cell, r.has_uncertainty_iso2003, std::round(r.uncertainty_iso2003 * 10000) / 10000);
+}
+
+struct OutputColumn {
+  const char* name;
+  Fill fill;
+};
+
+constexpr std::size_t kComputedColumns = 4 + 3 * kAllEquations + 3;
+using Columns = std::array<OutputColumn, kComputedColumns>;
+
+// One column of the kind per equation, named by its descriptor.
+template <template <int> class Kind, std::size_t... E>
+constexpr void add_equation_columns(Columns& c, std::size_t& n, std::index_sequence<E...>,
+                                    const char* EquationDescriptor::*name) {
+  ((c[n++] = {kEquations[E].*name, Kind<E>::fill}), ...);
+}
+
+// The columns in their order, from the table of equations; an array, so that
+// a row's cells are filled without a pointer chase to the list.
+constexpr Columns make_columns() {
+  constexpr auto kEach = std::make_index_sequence<kAllEquations>{};
+  Columns c{};
+  std::size_t n = 0;
+  c[n++] = {"beta", beta_cell};
+  c[n++] = {"diameter", diameter_cell};
+  c[n++] = {"reynolds", reynolds_cell};
+  c[n++] = {"measured", measured_cell};
+  add_equation_columns<CdCell>(c, n, kEach, &EquationDescriptor::cd_column);
+  add_equation_columns<ResidualCell>(c, n, kEach, &EquationDescriptor::residual_column);
+  c[n++] = {"status_api1990", status_api1990_cell};
+  c[n++] = {"status_api1985_asme1984", status_api1985_asme1984_cell};
+  add_equation_columns<LimitsCell>(c, n, kEach, &EquationDescriptor::limits_column);
+  c[n++] = {"uncertainty_iso2003", uncertainty_cell};
+  return c;
+}
+
+constexpr Columns kColumns = make_columns();
+
+}  // namespace
+
+std::vector<std::string> output_names(const ColumnMapping& mapping) {
+  std::vector<std::string> names;
+  for (const OutputColumn& c : kColumns) names.emplace_back(c.name);
+  if (mapping.diameter_mm) names[kDiameterInput] = "diameter_mm";
+  names.insert(names.end(), mapping.carried_names.begin(), mapping.carried_names.end());
+  return names;
+}
+
+void output_cells(const ColumnMapping& mapping, const TableRow& row, const RowResult& result,
+                  const FieldList& fields, std::vector<OutputCell>& cells) {
+  constexpr std::size_t computed = kComputedColumns;
+  cells.resize(computed + mapping.carried.size());
+  for (std::size_t i = 0; i < computed; ++i) kColumns[i].fill(row, result, cells[i]);
+  for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
+    const std::size_t column = mapping.carried[i];
+    set_text(cells[computed + i],
+             column < fields.fields.size() ? fields.fields[column] : std::string_view());
+  }
+}
+
+}  // namespace korvin

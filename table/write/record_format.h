@@ -1,0 +1,94 @@
+#pragma once
+// Output records in the three formats, driven by a list of named cells:
+//   CSV (RFC 4180): a text is quoted only where it needs it, i.e. when it
+//     holds a comma, a quote, a CR or LF, or begins or ends with a blank;
+//   TSV: fields joined by tabs; a tab, CR, LF or backslash inside a text is
+//     written \t, \r, \n or \\, so that every record is one line;
+//   JSON Lines: one object per record, names as keys, numbers as JSON numbers,
+//     an empty cell as null, a text as a string (a byte that is no UTF-8 as
+//     U+FFFD).
+//   {"beta", single 0.35}, {"measured", empty}, {"id", text "P 1"}
+//     csv: 0.35,,P 1   tsv: 0.35<TAB><TAB>P 1   jsonl: {"beta":0.35,"measured":null,"id":"P 1"}
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvin {
+
+enum class OutputFormat { kCsv, kTsv, kJsonLines };
+
+enum class CellKind : std::uint8_t { kEmpty, kSingle, kDouble, kCode, kText };
+
+struct OutputCell {
+  CellKind kind = CellKind::kEmpty;
+  // kSingle: its shortest decimal digits * 10^exponent where already known
+  // (digits 0: not known), as put_shortest_decimal takes them.
+  std::uint32_t digits = 0;
+  int exponent = 0;
+  float single = 0;
+  double real = 0;
+  long long code = 0;
+  std::string_view text;
+};
+
+// Set a cell in place (in a row, the way that costs least), or make one.
+inline void set_single(OutputCell& c, bool present, float v) {
+  c.kind = present ? CellKind::kSingle : CellKind::kEmpty;
+  c.single = v;
+  c.digits = 0;
+}
+
+inline void set_double(OutputCell& c, bool present, double v) {
+  c.kind = present ? CellKind::kDouble : CellKind::kEmpty;
+  c.real = v;
+}
+
+inline void set_code(OutputCell& c, long long code) {
+  c.kind = CellKind::kCode;
+  c.code = code;
+}
+
+inline void set_text(OutputCell& c, std::string_view text) {
+  c.kind = CellKind::kText;
+  c.text = text;
+}
+
+inline OutputCell single_cell(bool present, float v) {
+  OutputCell c;
+  set_single(c, present, v);
+  return c;
+}
+
+inline OutputCell double_cell(bool present, double v) {
+  OutputCell c;
+  set_double(c, present, v);
+  return c;
+}
+
+inline OutputCell code_cell(long long code) {
+  OutputCell c;
+  set_code(c, code);
+  return c;
+}
+
+inline OutputCell text_cell(std::string_view text) {
+  OutputCell c;
+  set_text(c, text);
+  return c;
+}
+
+// "csv", "tsv" or "jsonl"; false for any other name.
+bool parse_output_format(std::string_view name, OutputFormat& format);
+
+// The line of names that heads CSV and TSV; nothing for JSON Lines.
+void write_header_line(OutputFormat format, const std::vector<std::string>& names,
+                       std::string& out);
+
+// One record of cells[0..names.size()), with its line end.
+void write_record(OutputFormat format, const std::vector<std::string>& names,
+                  const OutputCell* cells, std::string& out);
+
+}  // namespace korvin

@@ -1,0 +1,100 @@
+// Each equation's published limits, just inside and just outside every bound.
+
+#include "table/evaluate/limits.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/table/table_fixtures.h"
+
+namespace korvin {
+namespace {
+
+// Points on every bound (inside: the bounds are inclusive) and just beyond
+// it, from a point inside every equation's limits (beta 0.5, D 6 in, Re 1e6).
+TEST(Limits, JustInsideAndJustOutsideEveryBound) {
+  struct Case {
+    const char* line;
+    bool mm;
+    std::array<const char*, 4> expected;  // api1990, api1985, asme1984, iso2003
+    const char* why;
+  };
+  constexpr const char* kAsmeRe = "Re<1260*beta^2*D_mm";
+  constexpr const char* kIsoRe = "Re<170*beta^2*D_mm";
+  const Case cases[] = {
+      {"0.5,6,1e6", false, {"", "", "", ""}, "inside every equation's limits"},
+      {"0.1,6,1e6", false, {"", "beta<0.15", "beta<0.2", ""}, "beta 0.1"},
+      {"0.0999999,6,1e6", false, {"beta<0.1", "beta<0.15", "beta<0.2", "beta<0.1"}, "below 0.1"},
+      {"0.15,6,1e6", false, {"", "", "beta<0.2", ""}, "beta 0.15"},
+      {"0.1499999,6,1e6", false, {"", "beta<0.15", "beta<0.2", ""}, "below 0.15"},
+      {"0.2,6,1e6", false, {"", "", "", ""}, "beta 0.2"},
+      {"0.1999999,6,1e6", false, {"", "", "beta<0.2", ""}, "below 0.2"},
+      {"0.7,6,1e6", false, {"", "", "", ""}, "beta 0.7"},
+      {"0.7000001,6,1e6", false, {"", "beta>0.7", "", ""}, "above 0.7"},
+      {"0.75,6,1e6", false, {"", "beta>0.7", "", ""}, "beta 0.75"},
+      {"0.7500001,6,1e6", false, {"beta>0.75", "beta>0.7", "beta>0.75", "beta>0.75"}, "above 0.75"},
+      {"0.5,2,1e6", false, {"", "", "", ""}, "D 2 in"},
+      {"0.5,1.9999999,1e6", false, {"D<2in", "", "", ""}, "below 2 in"},
+      {"0.5,1.667,1e6", false, {"D<2in", "", "D<50mm", "D<50mm"}, "D 1.667 in"},
+      {"0.5,1.6669999,1e6", false, {"D<2in", "D<1.667in", "D<50mm", "D<50mm"}, "below 1.667 in"},
+      {"0.5,50,1e6", true, {"D<2in", "", "", ""}, "D 50 mm"},
+      {"0.5,49.9999999,1e6", true, {"D<2in", "", "D<50mm", "D<50mm"}, "below 50 mm"},
+      {"0.5,29.25,1e6", false, {"", "", "", ""}, "D 29.25 in"},
+      {"0.5,29.2500001,1e6", false, {"", "D>29.25in", "", ""}, "above 29.25 in"},
+      {"0.5,760,1e6", true, {"", "D>29.25in", "", ""}, "D 760 mm"},
+      {"0.5,760.0000001,1e6", true, {"", "D>29.25in", "D>760mm", ""}, "above 760 mm"},
+      {"0.5,1000,1e6", true, {"", "D>29.25in", "D>760mm", ""}, "D 1000 mm"},
+      {"0.5,1000.0000001,1e6", true, {"", "D>29.25in", "D>760mm", "D>1000mm"}, "above 1000 mm"},
+      {"0.225,2,1e6", false, {"", "", "d<12.5mm", "d<12.5mm"}, "d 0.45 in"},
+      {"0.2249999,2,1e6", false, {"d<0.45in", "", "d<12.5mm", "d<12.5mm"}, "below 0.45 in"},
+      {"0.25,50,1e6", true, {"D<2in", "", "", ""}, "d 12.5 mm"},
+      {"0.2499999,50,1e6", true, {"D<2in", "", "d<12.5mm", "d<12.5mm"}, "below 12.5 mm"},
+      {"0.5,6,4000", false, {"", "", kAsmeRe, "Re<5000;Re<170*beta^2*D_mm"}, "Re 4000"},
+      {"0.5,6,3999.999",
+       false,
+       {"Re<4000", "", kAsmeRe, "Re<5000;Re<170*beta^2*D_mm"},
+       "below 4000"},
+      {"0.2,4,5000", false, {"", "", kAsmeRe, ""}, "Re 5000"},
+      {"0.2,4,4999.999", false, {"", "", kAsmeRe, "Re<5000"}, "below 5000"},
+      {"0.5,100,31500", true, {"", "", "", ""}, "Re 1260 beta^2 D(mm)"},
+      {"0.5,100,31499.99", true, {"", "", kAsmeRe, ""}, "below 1260 beta^2 D(mm)"},
+      {"0.5,1000,42500",
+       true,
+       {"", "D>29.25in", "D>760mm;Re<1260*beta^2*D_mm", ""},
+       "Re 170 beta^2 D(mm)"},
+      {"0.5,1000,42499.99",
+       true,
+       {"", "D>29.25in", "D>760mm;Re<1260*beta^2*D_mm", kIsoRe},
+       "below 170 beta^2 D(mm)"},
+      {"0.05,1,100",
+       false,
+       {"beta<0.1;D<2in;d<0.45in;Re<4000", "beta<0.15;D<1.667in", "beta<0.2;D<50mm;d<12.5mm",
+        "beta<0.1;D<50mm;d<12.5mm;Re<5000"},
+       "several failures, in the order of the table"},
+      {"1.2,-3,-5",
+       false,
+       {"beta>0.75;D<2in;d<0.45in;Re<4000", "beta>0.7;D<1.667in", "beta>0.75;D<50mm;d<12.5mm",
+        "beta>0.75;D<50mm;d<12.5mm;Re<5000"},
+       "no equation gives a Cd: the limits still say why"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.why << ": " << c.line << (c.mm ? " mm" : " in"));
+    const std::vector<std::string> fields = fields_of(c.line, c.mm);
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_positional_row(c.line, row, error, c.mm), LineKind::kData);
+    const FailedLimits failed = evaluate_row(row).failed_limits;
+    for (int e = 0; e < kAllEquations; ++e) {
+      SCOPED_TRACE(kEquations[e].id);
+      EXPECT_EQ(fields[column(std::string("limits_") + kEquations[e].id)], c.expected[e]);
+      EXPECT_EQ(inside_limits(failed, e), std::string_view(c.expected[e]).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvin

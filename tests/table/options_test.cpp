@@ -1,0 +1,158 @@
+// korvin-table's command line parsed as the program parses it: each option
+// and its argument, the errors, the order of decisive options, and the help
+// text built from the table.
+
+#include "table/options.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvin {
+namespace {
+
+// getopt's own messages (unknown options, missing arguments) go to standard
+// error; the tests see the action alone. The arguments live as long as the
+// test program, as a program's do: the file operand points into them.
+CommandLine parse(std::vector<std::string> given) {
+  static std::list<std::vector<std::string>> kept;
+  std::vector<std::string>& args = kept.emplace_back(std::move(given));
+  args.insert(args.begin(), "korvin-table");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(ParseCommandLine, EachOptionSetsItsValue) {
+  const CommandLine none = parse({});
+  EXPECT_EQ(none.action, CommandLine::Action::kRun);
+  EXPECT_EQ(none.file, nullptr);
+  EXPECT_FALSE(none.options.summary);
+  EXPECT_GE(none.options.jobs, 1);
+  EXPECT_LE(none.options.jobs, kMaxJobs);
+
+  const CommandLine all = parse({"--summary", "--inside-limits", "--units=mm", "--format", "jsonl",
+                                 "--plot=out.svg", "-j", "4", "rows.csv"});
+  ASSERT_EQ(all.action, CommandLine::Action::kRun) << all.error;
+  EXPECT_TRUE(all.options.summary);
+  EXPECT_TRUE(all.options.inside_limits);
+  EXPECT_TRUE(all.options.diameter_mm);
+  EXPECT_EQ(all.options.format, OutputFormat::kJsonLines);
+  EXPECT_EQ(all.options.plot_path, "out.svg");
+  EXPECT_EQ(all.options.jobs, 4);
+  EXPECT_STREQ(all.file, "rows.csv");
+
+  struct Case {
+    std::vector<std::string> args;
+    int jobs;
+    bool mm;
+    OutputFormat format;
+    const char* file;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--jobs=256"}, 256, false, OutputFormat::kCsv, nullptr, "the most jobs"},
+      {{"-j1", "--units=mm", "--units=in"},
+       1,
+       false,
+       OutputFormat::kCsv,
+       nullptr,
+       "the last unit wins"},
+      {{"x.csv", "--format=tsv"}, 0, false, OutputFormat::kTsv, "x.csv", "options after the file"},
+      {{"--sum", "--form=tsv"}, 0, false, OutputFormat::kTsv, nullptr, "abbreviations"},
+      {{"--", "--summary"}, 0, false, OutputFormat::kCsv, "--summary", "-- ends the options"},
+      {{"-"}, 0, false, OutputFormat::kCsv, "-", "- is a file operand"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    if (c.jobs != 0) {
+      EXPECT_EQ(line.options.jobs, c.jobs);
+    }
+    EXPECT_EQ(line.options.diameter_mm, c.mm);
+    EXPECT_EQ(line.options.format, c.format);
+    if (c.file == nullptr) {
+      EXPECT_EQ(line.file, nullptr);
+    } else {
+      EXPECT_STREQ(line.file, c.file);
+    }
+  }
+}
+
+TEST(ParseCommandLine, WrongArgumentsSayWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // "": getopt has said it
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--units=cm"}, "unknown unit 'cm' (in or mm)", "a unit"},
+      {{"--format=json"}, "unknown format 'json' (csv, tsv or jsonl)", "a format"},
+      {{"--plot="}, "option '--plot' needs a file name", "no plot file"},
+      {{"-j", "0"}, "the number of jobs must be a whole number from 1 to 256, not '0'", "0 jobs"},
+      {{"--jobs=257"},
+       "the number of jobs must be a whole number from 1 to 256, not '257'",
+       "too many"},
+      {{"-j", "+3"}, "the number of jobs must be a whole number from 1 to 256, not '+3'", "a sign"},
+      {{"-j", "2x"},
+       "the number of jobs must be a whole number from 1 to 256, not '2x'",
+       "not digits"},
+      {{"a.csv", "b.csv"}, "more than one FILE given", "two files"},
+      {{"--frobnicate"}, "", "an unknown option"},
+      {{"--summary=yes"}, "", "an argument to a flag"},
+      {{"--units"}, "", "a missing argument"},
+      {{"--units=cm", "--format=json"}, "unknown unit 'cm' (in or mm)", "the first error counts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, CommandLine::Action::kUsageError);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+// --help and --version end the parse where they stand: what comes after them
+// is not looked at, what comes before is.
+TEST(ParseCommandLine, HelpAndVersionWhereTheyStand) {
+  EXPECT_EQ(parse({"--help", "--frobnicate"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(parse({"--version", "a", "b"}).action, CommandLine::Action::kVersion);
+  EXPECT_EQ(parse({"--units=cm", "--help"}).action, CommandLine::Action::kUsageError);
+  EXPECT_EQ(parse({"--help", "--version"}).action, CommandLine::Action::kHelp);
+}
+
+// Parses one after another start afresh.
+TEST(ParseCommandLine, EachParseStartsAfresh) {
+  EXPECT_EQ(parse({"--units=cm"}).action, CommandLine::Action::kUsageError);
+  const CommandLine line = parse({"x.csv"});
+  EXPECT_EQ(line.action, CommandLine::Action::kRun);
+  EXPECT_STREQ(line.file, "x.csv");
+}
+
+// Every option of the table has its line in the help, at one column.
+TEST(UsageText, EveryOptionAtOneColumn) {
+  const std::string help = usage_text();
+  EXPECT_EQ(help.rfind("Usage: korvin-table [OPTION]... [FILE]\n", 0), 0u);
+  for (const char* head :
+       {"\n  --summary        write, instead of the rows, the count, mean, standard\n"
+        "                   deviation,",
+        "\n  --inside-limits  write each Cd", "\n  --units=UNIT     the unit",
+        "\n  --format=F       write the rows", "\n  --plot=FILE.svg  also draw",
+        "\n  -j, --jobs=N     evaluate on N threads",
+        "\n                   processor available); the output is the same for every N\n",
+        "\n  --help           show this text and exit\n",
+        "\n  --version        show the version and exit\n\nExit status:"}) {
+    EXPECT_NE(help.find(head), std::string::npos) << head;
+  }
+  const std::string bugs =
+      "\nReport bugs to the korvin issue tracker: "
+      "<maintainers@users.noreply.c-seed-16947051.example>\n";
+  EXPECT_EQ(help.substr(help.size() - bugs.size()), bugs);
+}
+
+}  // namespace
+}  // namespace korvin

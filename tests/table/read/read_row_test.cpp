@@ -1,0 +1,191 @@
+// Lines read as rows: fields, missing values, headers on the first content
+// line only, the messages of rejected lines, and diameters in millimetres.
+
+#include "table/read/read_row.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "tests/table/table_fixtures.h"
+
+namespace korvin {
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// Each line as the first content line (where a header may stand) and as a
+// later one of a file without header.
+TEST(ReadRow, Lines) {
+  struct Case {
+    std::string line;
+    bool first_content;
+    LineKind kind;
+    TableRow row;
+    const char* error;
+    const char* why;
+  };
+  const TableRow none;
+  const Case cases[] = {
+      {"0.35,4.00001,200000",
+       false,
+       LineKind::kData,
+       {0.35f, 4.00001f, 2e5f, 0, false},
+       "",
+       "three fields"},
+      {" 0.35 ,\t4.00001, 200000 , 0.6 ",
+       false,
+       LineKind::kData,
+       {0.35f, 4.00001f, 2e5f, 0.6f, true},
+       "",
+       "blanks and a measured Cd"},
+      {"0.35,4,2e5,",
+       false,
+       LineKind::kData,
+       {0.35f, 4.0f, 2e5f, 0, false},
+       "",
+       "an empty fourth field is no measured Cd"},
+      {"0.35,4,2e5,NA", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "NA, as R"},
+      {"0.35,4,2e5,n/a", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "n/a"},
+      {"0.35,4,2e5,NaN", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "NaN, pandas"},
+      {"0.35,4,2e5,Null", false, LineKind::kData, {0.35f, 4.0f, 2e5f, 0, false}, "", "null"},
+      {"\"0.35\",\"4\",\"2e5\",\"\"",
+       true,
+       LineKind::kData,
+       {0.35f, 4.0f, 2e5f, 0, false},
+       "",
+       "every field quoted, as QUOTE_ALL writes it"},
+      {" \"0.35\" , 4,2e5",
+       false,
+       LineKind::kData,
+       {0.35f, 4.0f, 2e5f, 0, false},
+       "",
+       "blanks around quotes"},
+      {"", false, LineKind::kSkipped, none, "", "empty line"},
+      {" \t ", false, LineKind::kSkipped, none, "", "blank line"},
+      {",,,", true, LineKind::kSkipped, none, "", "a row of empty fields, as spreadsheets end"},
+      {"# lab 3, run 7", true, LineKind::kSkipped, none, "", "comment"},
+      {"  # indented", false, LineKind::kSkipped, none, "", "indented comment"},
+      {"beta,diameter,reynolds,measured", true, LineKind::kHeader, none, "", "header"},
+      {"B,D", true, LineKind::kBadHeader, none,
+       "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
+       "optional)",
+       "a header without reynolds"},
+      {"id,when", true, LineKind::kBadHeader, none,
+       "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
+       "reynolds; measured is optional)",
+       "every missing column is named"},
+      {"beta,d,reynolds,Diameter", true, LineKind::kBadHeader, none,
+       "the header names diameter twice (columns 2 and 4)", "two names of one column"},
+      {"beta,diameter,reynolds", false, LineKind::kBad, none, "beta \"beta\" is not a number",
+       "only the first line can be a header"},
+      {"O.55,1.939,2500000", true, LineKind::kBad, none, "beta \"O.55\" is not a number",
+       "a mistyped number on the first line is no header"},
+      {"nan,1.939,2500000", true, LineKind::kBad, none, "beta is missing (\"nan\")",
+       "nan in beta, first line"},
+      {"0.35,NA,2e5", false, LineKind::kBad, none, "diameter is missing (\"NA\")",
+       "NA in a needed field"},
+      {"beta,x,1e39", true, LineKind::kBad, none, "beta \"beta\" is not a number",
+       "a number too large still makes the line data"},
+      {",2,3", true, LineKind::kBad, none, "beta is empty", "an empty first field is no header"},
+      {"0.35,4", false, LineKind::kBad, none,
+       "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 2", "too few fields"},
+      {"1,2,3,4,5", false, LineKind::kBad, none,
+       "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 5", "too many fields"},
+      {"0.35,,2e5", false, LineKind::kBad, none, "diameter is empty", "empty field"},
+      {"0.35,1e39,2e5", false, LineKind::kBad, none, "diameter \"1e39\" is beyond single precision",
+       "beyond single precision"},
+      {"0.35,4,2e5,abc", false, LineKind::kBad, none, "measured \"abc\" is not a number",
+       "bad measured Cd"},
+      {"0.35,4,x\x01y", false, LineKind::kBad, none, "reynolds \"x?y\" is not a number",
+       "control characters are not echoed"},
+      {"0.35,4,2e5\r", false, LineKind::kBad, none, "reynolds \"2e5?\" is not a number",
+       "a CR inside a line is no line end here: the stream cuts lines"},
+      {"0.35,4," + std::string(50, '7') + "z", false, LineKind::kBad, none,
+       "reynolds \"7777777777777777777777777777777777777777...\" is not a number",
+       "long fields are cut short"},
+      {"0.35,\"4,2e5", false, LineKind::kBad, none,
+       "field 2 opens a quote that does not close on its line (a line break inside quotes is not "
+       "accepted)",
+       "a quoted line break"},
+      {"0.35,\"4\"x,2e5", false, LineKind::kBad, none, "field 2 has text after its closing quote",
+       "text after a quote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ColumnMapping layout;
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    const LineKind kind = c.first_content ? read_first_line(c.line, layout, row, fields, error)
+                                          : read_row(c.line, layout, row, fields, error);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(error, c.error);
+    if (c.kind != LineKind::kData) continue;
+    EXPECT_FALSE(layout.header);
+    EXPECT_EQ(bits(row.beta), bits(c.row.beta));
+    EXPECT_EQ(bits(row.diameter), bits(c.row.diameter));
+    EXPECT_EQ(bits(row.reynolds), bits(c.row.reynolds));
+    EXPECT_EQ(row.has_measured, c.row.has_measured);
+    EXPECT_EQ(bits(row.measured), bits(c.row.measured));
+  }
+}
+
+// The digits of n / 254 * 10^(exponent + 1), the exact value in inches of
+// n * 10^exponent mm, by long division to 45 places: far more than any
+// rounding to double needs.
+std::string exact_inches(std::uint64_t n, int exponent) {
+  std::string text = std::to_string(n / 254) + ".";
+  std::uint64_t rest = n % 254;
+  for (int i = 0; i < 45; ++i) {
+    rest *= 10;
+    text += static_cast<char>('0' + rest / 254);
+    rest %= 254;
+  }
+  return text + "e" + std::to_string(exponent + 1);
+}
+
+TEST(Millimetres, ReadToTheNearestInches) {
+  struct Case {
+    const char* text;
+    std::uint64_t n;
+    int exponent;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"101.6", 1016, -1, "4 in"},
+      {"52.5", 525, -1, "no whole number of inches"},
+      {"1", 1, 0, "one millimetre"},
+      {"0.001", 1, -3, "a micrometre"},
+      {"999.9", 9999, -1, "near the ISO bound"},
+      {"12345.678", 12345678, -3, "many digits"},
+      {"7e-3", 7, -3, "an exponent"},
+      {"1016E-1", 1016, -1, "4 in, with an exponent"},
+      {"123456789012345678", 123456789012345678, 0, "beyond the exact quotient of doubles"},
+      {"2.54e30", 254, 28, "a power of ten beyond the exact quotient"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string line = std::string("0.5,") + c.text + ",1e5";
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_positional_row(line, row, error, true), LineKind::kData) << error;
+    const std::string exact = exact_inches(c.n, c.exponent);
+    float single = 0;
+    double nearest = 0;
+    std::from_chars(exact.data(), exact.data() + exact.size(), single);
+    std::from_chars(exact.data(), exact.data() + exact.size(), nearest);
+    EXPECT_EQ(row.diameter, single) << exact;
+    EXPECT_EQ(row.diameter_double, nearest) << exact;
+    EXPECT_EQ(row.diameter_mm, std::strtod(c.text, nullptr));
+    EXPECT_EQ(row.diameter_field, std::strtof(c.text, nullptr));
+    EXPECT_TRUE(row.diameter_in_mm);
+  }
+}
+
+}  // namespace
+}  // namespace korvin

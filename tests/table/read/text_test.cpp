@@ -1,0 +1,58 @@
+// The reader's small text helpers: blanks are space and tab alone, case is
+// ASCII's alone.
+
+#include "table/read/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace korvin {
+namespace {
+
+TEST(Trim, BlanksAreSpaceAndTabOnly) {
+  struct Case {
+    std::string_view text, trimmed, trimmed_end;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "", "", "empty"},
+      {" \t ", "", "", "blanks only"},
+      {" \tRe_D\t ", "Re_D", " \tRe_D", "both ends"},
+      {"a b", "a b", "a b", "a blank inside stays"},
+      {"\r1\n", "\r1\n", "\r1\n", "CR and LF are no blanks"},
+      {"\v1\f", "\v1\f", "\v1\f", "nor are vertical tab and form feed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(trim(c.text), c.trimmed);
+    EXPECT_EQ(trim_end(c.text), c.trimmed_end);
+  }
+  EXPECT_EQ(skip_blanks("  x ", 0), 2u);
+  EXPECT_EQ(skip_blanks("  x ", 3), 4u) << "to the end";
+  EXPECT_EQ(skip_blanks("", 0), 0u);
+}
+
+TEST(SameIgnoringCase, AsciiLettersOnly) {
+  struct Case {
+    std::string_view text, lower;
+    bool same;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"NaN", "nan", true, "mixed case"},
+      {"N/A", "n/a", true, "a character that is no letter"},
+      {"nan ", "nan", false, "another length"},
+      {"nbn", "nan", false, "another letter"},
+      {"\xC3\x89", "\xC3\xA9", false, "no case beyond ASCII"},
+      {"[", "{", false, "'[' is not '{' lowered"},
+      {"", "", true, "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(same_ignoring_case(c.text, c.lower), c.same);
+  }
+}
+
+}  // namespace
+}  // namespace korvin

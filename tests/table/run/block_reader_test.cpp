@@ -1,0 +1,126 @@
+// The one line cutter: line ends, whole lines per block, bytes read before,
+// text put back, and lines over the limit cut short.
+
+#include "table/run/block_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/table/input_source.h"
+#include "tests/table/run/read_blocks.h"
+
+namespace korvin {
+namespace {
+
+TEST(LineEnds, LfCrlfAndLoneCrAreOneEach) {
+  struct Case {
+    std::string text;
+    long long count;
+    std::vector<std::size_t> content_ends;  // of the lines from the start
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", 0, {}, "nothing"},
+      {"a", 0, {1}, "a line without line end"},
+      {"a\nb\n", 2, {1, 3}, "LF"},
+      {"a\r\nb\r\n", 2, {1, 4}, "CRLF"},
+      {"a\rb\r", 2, {1, 3}, "lone CR"},
+      {"\r\r\n\n\r", 4, {0, 1, 3, 4}, "empty lines of each kind"},
+      {"a\r\n\rb", 2, {1, 3, 5}, "CRLF then a lone CR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(count_line_ends(c.text), c.count);
+    std::vector<std::size_t> ends;
+    for (std::size_t pos = 0; pos < c.text.size(); pos = find_line_end(c.text, pos).next) {
+      ends.push_back(find_line_end(c.text, pos).content_end);
+    }
+    EXPECT_EQ(ends, c.content_ends);
+  }
+}
+
+TEST(Pipeline, CrlfAtTheBlockBoundaryStaysWhole) {
+  // The CR is the last byte of the first 4, so the block cannot end there.
+  const InputSource in("abc\r\ndef\r\n", false);
+  const std::vector<Seen> blocks = run_blocks(in.fd(), 4, 1);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].text, "abc\r\n");
+  EXPECT_EQ(blocks[1].text, "def\r\n");
+  EXPECT_EQ(blocks[1].first_line, 2);
+}
+
+TEST(Pipeline, BytesAlreadyReadStartTheFirstBlock) {
+  const InputSource in("ne 5\nline 6\n", true);
+  const std::vector<Seen> blocks = run_blocks(in.fd(), 6, 2, 0, "line 4\nli", 4);
+  std::string joined;
+  for (const Seen& b : blocks) joined += b.text;
+  EXPECT_EQ(joined, "line 4\nline 5\nline 6\n");
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[1].text, "line 5\n");
+  EXPECT_EQ(blocks[1].first_line, 5);
+  EXPECT_EQ(blocks[2].first_line, 6);
+}
+
+TEST(Pipeline, PutBackTextIsReadAgainWithItsLineNumber) {
+  const InputSource in("h1\nh2\nr3\nr4\n", false);
+  BlockReader reader(in.fd(), {}, 1, {6, 0});
+  std::string text;
+  long long first = 0;
+  ASSERT_TRUE(reader.next(text, first));
+  EXPECT_EQ(text, "h1\nh2\n");
+  reader.put_back("h2\n", 2);
+  ASSERT_TRUE(reader.next(text, first));
+  EXPECT_EQ(text, "h2\nr3\n");  // the put-back text and what follows, cut at 6 bytes
+  EXPECT_EQ(first, 2);
+  ASSERT_TRUE(reader.next(text, first));
+  EXPECT_EQ(text, "r4\n");
+  EXPECT_EQ(first, 4);
+  EXPECT_FALSE(reader.next(text, first));
+}
+
+TEST(Pipeline, OverlongLinesAreCutToTheLimitAndOneByteMore) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> blocks;
+    const char* why;
+  };
+  const std::string a20(20, 'a');
+  const Case cases[] = {
+      {a20 + "\nok\n", {"aaaaaa\n", "ok\n"}, "LF"},
+      {a20 + "\r\nok\r\n", {"aaaaaa\r\n", "ok\r\n"}, "CRLF"},
+      {a20 + "\rok", {"aaaaaa\r", "ok"}, "lone CR"},
+      {a20, {"aaaaaa"}, "at the end without line end"},
+      {a20 + "\r", {"aaaaaa\r"}, "CR at the very end"},
+      {"ok\n" + std::string(5, 'b') + "\n", {"ok\n", "bbbbb\n"}, "at the limit: whole"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block_size : {1, 3, 4}) {
+      for (bool pipe_it : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.why << " block " << block_size);
+        const InputSource in(c.input, pipe_it);
+        std::vector<std::string> texts;
+        for (const Seen& b : run_blocks(in.fd(), block_size, 1, 5)) texts.push_back(b.text);
+        // Short lines may share a block; compare the lines' concatenation
+        // and that the cut line came whole.
+        std::string joined, expected;
+        for (const std::string& t : texts) joined += t;
+        for (const std::string& t : c.blocks) expected += t;
+        EXPECT_EQ(joined, expected);
+        EXPECT_EQ(texts.front(), c.blocks.front());
+      }
+    }
+  }
+}
+
+TEST(Pipeline, LineNumbersCountTheCutLineOnce) {
+  const InputSource in(std::string(100, 'x') + "\r\nnext\n", false);
+  const std::vector<Seen> blocks = run_blocks(in.fd(), 8, 3, 10);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].text, std::string(11, 'x') + "\r\n");
+  EXPECT_EQ(blocks[1].first_line, 2);
+}
+
+}  // namespace
+}  // namespace korvin
