@@ -1,0 +1,113 @@
+#include "table/evaluate/solve_row.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "table/evaluate/pressure_loss.h"
+
+namespace korvin {
+namespace {
+
+constexpr double kInch = 0.0254;
+
+TEST(SolveRow, BetaRangesAreThoseOfTheLimits) {
+  struct Case {
+    int equation;
+    double min, max;
+    const char* why;
+  };
+  const Case cases[] = {
+      {kApi1990, 0.10, 0.75, "API MPMS 14.3.1 (1990)"},
+      {kApi1985, 0.15, 0.70, "ANSI/API-2530 (1985)"},
+      {kAsme1984, 0.20, 0.75, "ISO 5167-1:1991, flange tappings"},
+      {kIso2003, 0.10, 0.75, "ISO 5167-2:2003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    double min = 0, max = 0;
+    ASSERT_TRUE(beta_range(c.equation, min, max));
+    EXPECT_EQ(min, c.min);
+    EXPECT_EQ(max, c.max);
+  }
+}
+
+SolveRequest water_request(SolveMode mode, double beta) {
+  SolveRequest q;
+  q.mode = mode;
+  q.meter.diameter_in = 6;
+  q.meter.diameter_m = 6 * kInch;
+  q.meter.rho1 = 999;
+  q.meter.mu = 1e-3;
+  q.beta = beta;
+  q.dp = 25e3;
+  q.qm = 20;
+  return q;
+}
+
+TEST(SolveRow, DifferencesAreFromTheBaseEquation) {
+  for (int base : {static_cast<int>(kIso2003), static_cast<int>(kApi1985)}) {
+    for (SolveMode mode :
+         {SolveMode::kMassFlow, SolveMode::kDifferentialPressure, SolveMode::kBore}) {
+      SCOPED_TRACE(testing::Message() << "base " << base << ", mode " << static_cast<int>(mode));
+      SolveRequest q = water_request(mode, 0.5);
+      q.base = base;
+      SolvedRow row;
+      solve_row(q, row);
+      const double base_value = solved_value(mode, row.by[base]);
+      for (int e = 0; e < kAllEquations; ++e) {
+        ASSERT_EQ(row.by[e].status, SolveStatus::kOk) << row.by[e].error;
+        ASSERT_TRUE(row.has_difference[e]);
+        const double value = solved_value(mode, row.by[e]);
+        EXPECT_DOUBLE_EQ(row.difference[e], (value - base_value) / base_value * 100);
+        // The equations differ by tenths of a percent, not by nothing.
+        if (e != base) {
+          EXPECT_GT(std::fabs(row.difference[e]), 1e-4);
+        }
+      }
+      EXPECT_EQ(row.difference[base], 0);
+    }
+  }
+}
+
+TEST(SolveRow, IsoFiguresAtTheIsoSolution) {
+  const SolveRequest q = water_request(SolveMode::kDifferentialPressure, 0.5);
+  SolvedRow row;
+  solve_row(q, row);
+  const FlowSolution& iso = row.by[kIso2003];
+  ASSERT_TRUE(row.has_pressure_loss);
+  EXPECT_EQ(row.pressure_loss, pressure_loss(0.5, iso.cd, iso.dp));
+  // A liquid with nothing measured: the uncertainty of C alone, 0.5 % for
+  // beta 0.5 in a 6 in pipe at Re above 10000.
+  ASSERT_TRUE(row.has_uncertainty_qm);
+  EXPECT_DOUBLE_EQ(row.uncertainty_qm, 0.5);
+}
+
+TEST(SolveRow, EachEquationsLimitsAtItsOwnSolution) {
+  // beta 0.72 lies outside the 1985 equation's range only.
+  const SolveRequest q = water_request(SolveMode::kMassFlow, 0.72);
+  SolvedRow row;
+  solve_row(q, row);
+  for (int e = 0; e < kAllEquations; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(inside_limits(row.failed[e], e), e != kApi1985);
+  }
+}
+
+TEST(SolveRow, AnEquationWithoutSolutionHasNoDifference) {
+  // A bore search for a flow that needs beta about 0.73: inside the ISO
+  // range, above the 1985 equation's 0.7.
+  SolveRequest q = water_request(SolveMode::kBore, 0);
+  q.qm = 49.5;
+  SolvedRow row;
+  solve_row(q, row);
+  ASSERT_EQ(row.by[kIso2003].status, SolveStatus::kOk) << row.by[kIso2003].error;
+  EXPECT_GT(row.by[kIso2003].beta, 0.7);
+  EXPECT_EQ(row.by[kApi1985].status, SolveStatus::kNoSolution);
+  EXPECT_NE(row.by[kApi1985].error.find("above 0.7"), std::string::npos) << row.by[kApi1985].error;
+  EXPECT_FALSE(row.has_difference[kApi1985]);
+  EXPECT_TRUE(row.has_difference[kApi1990]);
+}
+
+}  // namespace
+}  // namespace korvin
