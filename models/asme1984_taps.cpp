@@ -4,6 +4,8 @@
 
 #include "models/equation_terms.h"
 
+namespace korvin {
+
 namespace {
 
 // The coefficients as the flange routine has them: each the single nearest to
@@ -27,13 +29,13 @@ struct TapDistances {
   float l1, l2;
 };
 
-TapDistances tap_distances(korvin::Taps taps, float diameter) {
+TapDistances tap_distances(Taps taps, float diameter) {
   switch (taps) {
-    case korvin::Taps::kCorner:
+    case Taps::kCorner:
       return {0.0f, 0.0f};
-    case korvin::Taps::kDD2:
+    case Taps::kDD2:
       return {1.0f, k0_47};
-    case korvin::Taps::kFlange:
+    case Taps::kFlange:
       break;
   }
   const float l = to_single(1.0L / diameter);
@@ -42,7 +44,7 @@ TapDistances tap_distances(korvin::Taps taps, float diameter) {
 
 }  // namespace
 
-void compute_asme1984(korvin::Taps taps, float reynolds, float beta, float diameter, float& cd,
+void compute_asme1984(Taps taps, float reynolds, float beta, float diameter, float& cd,
                       std::int16_t& status) {
   cd = 0;
   if (low_reynolds(reynolds)) {
@@ -75,3 +77,5 @@ void compute_asme1984(korvin::Taps taps, float reynolds, float beta, float diame
   }
   cd = c;
 }
+
+}  // namespace korvin

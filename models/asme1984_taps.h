@@ -14,8 +14,12 @@
 #include "models/status.h"
 #include "models/taps.h"
 
+namespace korvin {
+
 // cd is 0 whenever status is above 100. The checks are those of the flange
 // routine: R below 100, beta outside 0.001 to 0.999, D below 0.1 inch, and a
 // term beyond single precision.
-void compute_asme1984(korvin::Taps taps, float reynolds, float beta, float diameter, float& cd,
+void compute_asme1984(Taps taps, float reynolds, float beta, float diameter, float& cd,
                       std::int16_t& status);
+
+}  // namespace korvin

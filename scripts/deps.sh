@@ -14,6 +14,7 @@ run_packages=(
   libncurses-dev     # ncursesw
   libcairo2-dev      # korvin-table draws its residual plot with cairo
   fonts-dejavu-core  # the plot's lettering
+  libudunits2-dev    # korvin-table reads the units of raw columns with UDUNITS-2
 )
 
 # Added by the tests, one package a line.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/program_text.h"
+#include "table/read/column_mapping.h"
 #include "table/run/pipeline.h"
 
 namespace korvin {
@@ -27,6 +28,18 @@ constexpr std::string_view kUsageStart =
     "              measured_cd (any case); other columns are carried to the output.\n"
     "              Fields may be quoted (RFC 4180); a missing measured Cd may be\n"
     "              empty, NA, N/A, NaN or null. UTF-8 or ASCII; LF, CRLF or CR.\n"
+    "Raw rows:     under a header naming qm, each row is reduced first: qm (kg/s),\n"
+    "              dp (Pa), p1 or p2 (Pa, absolute), rho1 (kg/m3), mu (Pa s),\n"
+    "              kappa (absent: a liquid), bore and diameter (as --units);\n"
+    "              optional temperature and reference_temperature (degC, 20),\n"
+    "              bore_alpha|bore_material, pipe_alpha|pipe_material (1/K, or\n"
+    "              304, 316, carbon steel, monel), and taps (also beside\n"
+    "              reduced rows). A name may give its unit: qm [kg/h], p1 (psia),\n"
+    "              dp_mbar, mu [cP], D [in], temperature [degF]; any unit that\n"
+    "              UDUNITS-2 reads, with psia, inH2O (60 degF), cP and lbm.\n"
+    "              The output then writes the reduced beta, diameter, reynolds\n"
+    "              and measured, then bore and epsilon; the raw columns are\n"
+    "              carried.\n"
     "Output rows:  beta,diameter,reynolds,measured,   (diameter_mm in mm)\n"
     "              cd_api1990,cd_api1985,cd_asme1984,cd_iso2003,\n"
     "              residual_api1990,residual_api1985,residual_asme1984,\n"
@@ -45,9 +58,14 @@ constexpr std::string_view kUsageStart =
     "  api1990   beta 0.10 to 0.75, D >= 2 in, d >= 0.45 in, Re >= 4000\n"
     "  api1985   beta 0.15 to 0.70, D 1.667 to 29.25 in\n"
     "  asme1984  beta 0.20 to 0.75, D 50 to 760 mm, d >= 12.5 mm,\n"
-    "            Re >= 1260 beta^2 D(mm)\n"
+    "            Re >= 1260 beta^2 D(mm); corner and D-D/2 taps: beta 0.23 to\n"
+    "            0.80, D 50 to 1000 mm, Re >= 5000 (beta <= 0.45), 10000 (beta\n"
+    "            <= 0.77), 20000 (above)\n"
     "  iso2003   beta 0.10 to 0.75, D 50 to 1000 mm, d >= 12.5 mm,\n"
-    "            Re >= 5000 and Re >= 170 beta^2 D(mm)\n"
+    "            Re >= 5000 and Re >= 170 beta^2 D(mm); corner and D-D/2 taps:\n"
+    "            Re >= 5000 (beta <= 0.56), Re >= 16000 beta^2 (above)\n"
+    "  api1990 and api1985 take flange taps only (taps!=flange); every\n"
+    "  equation: p2/p1 >= 0.75 for a raw gas row (p2/p1<0.75)\n"
     "\n";
 
 constexpr std::string_view kUsageEnd =
@@ -55,8 +73,9 @@ constexpr std::string_view kUsageEnd =
     "Exit status: 0 when every row was read, 1 when some rows were rejected (each\n"
     "reported on standard error) or --plot found no residual to draw, 2 when the\n"
     "file cannot be read, is not UTF-8 text, has a header that lacks beta,\n"
-    "diameter or reynolds or names a column twice, the output or the plot cannot\n"
-    "be written, or the command line is wrong.\n"
+    "diameter or reynolds (or a raw quantity), names a column twice or names an\n"
+    "unknown unit, the output or the plot cannot be written, or the command line\n"
+    "is wrong.\n"
     "\n";
 
 // The column where the help text of every option starts.
@@ -109,6 +128,31 @@ constexpr OptionEntry kOptionTable[] = {
          return false;
        }
        o.diameter_mm = u == "mm";
+       return true;
+     }},
+    {"taps", '\0', "TAPS",
+     "the taps of rows without a taps column: flange (the\n"
+     "default), corner or D-D/2; the API equations take flange\n"
+     "taps only",
+     Action::kRun,
+     [](const char* name, TableOptions& o, std::string& error) {
+       if (read_taps(name, o.taps)) return true;
+       error = "unknown taps '" + std::string(name) + "' (flange, corner or D-D/2)";
+       return false;
+     }},
+    {"expansibility", '\0', "FORM",
+     "the expansibility factor of raw gas rows: 2003 (the\n"
+     "default, ISO 5167-2:2003) or 1991 (ISO 5167:1991, ASME\n"
+     "MFC-3M-1984, API 1990):\n"
+     "1 - (0.41 + 0.35 beta^4) dp / (kappa p1)",
+     Action::kRun,
+     [](const char* form, TableOptions& o, std::string& error) {
+       const std::string_view f = form;
+       if (f != "2003" && f != "1991") {
+         error = "unknown expansibility '" + std::string(f) + "' (2003 or 1991)";
+         return false;
+       }
+       o.expansibility = f == "2003" ? Expansibility::kIso2003 : Expansibility::k1991;
        return true;
      }},
     {"format", '\0', "F",
@@ -217,7 +261,12 @@ std::string usage_text() {
     if (e.short_name != '\0') head += std::string("-") + e.short_name + ", ";
     head += std::string("--") + e.name;
     if (e.argument != nullptr) head += std::string("=") + e.argument;
-    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+    // A name too long for the column stands on a line of its own.
+    if (head.size() >= kHelpColumn) {
+      text += head + '\n';
+      head.clear();
+    }
+    head.resize(kHelpColumn, ' ');
     std::string_view help = e.help;
     for (bool first = true; !help.empty(); first = false) {
       const std::size_t end = std::min(help.find('\n'), help.size());

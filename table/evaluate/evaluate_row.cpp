@@ -5,6 +5,7 @@
 
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
+#include "models/asme1984_taps.h"
 #include "models/iso2003.h"
 #include "models/numeric.h"
 
@@ -49,17 +50,26 @@ void form_residuals(const TableRow& row, RowResult& r, std::index_sequence<E...>
 RowResult evaluate_row(const TableRow& row) {
   RowResult r;
   float cd1990 = 0, cd1985 = 0, cd1984 = 0;
-  compute_api1985_asme1984(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1985, cd1984,
-                           r.status_api1985_asme1984);
-  compute_api1990(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1990, r.status_api1990);
-  set_single_cd(r.equation[kApi1990], r.status_api1990 <= 100, cd1990);
-  set_single_cd(r.equation[kApi1985], r.status_api1985_asme1984 <= 100, cd1985);
+  if (row.taps == Taps::kFlange) {
+    compute_api1985_asme1984(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1985, cd1984,
+                             r.status_api1985_asme1984);
+    compute_api1990(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1990, r.status_api1990);
+    set_single_cd(r.equation[kApi1990], r.status_api1990 <= 100, cd1990);
+    set_single_cd(r.equation[kApi1985], r.status_api1985_asme1984 <= 100, cd1985);
+  } else {
+    // The API equations know flange taps only; their limits column says so.
+    r.status_api1990 = STATUS_BAD_TAP;
+    compute_asme1984(row.taps, row.reynolds, row.beta, row.diameter, cd1984,
+                     r.status_api1985_asme1984);
+  }
   set_single_cd(r.equation[kAsme1984], r.status_api1985_asme1984 <= 100, cd1984);
   EquationResult& iso = r.equation[kIso2003];
-  iso.has_cd = compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, iso.cd);
+  iso.has_cd =
+      compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, row.taps, iso.cd);
 
   r.failed_limits =
-      check_limits({row.beta_double, row.diameter_double, row.diameter_mm, row.reynolds_double});
+      check_limits({row.beta_double, row.diameter_double, row.diameter_mm, row.reynolds_double,
+                    row.taps, is_given(row.pressure_ratio) ? row.pressure_ratio : 1});
   r.has_uncertainty_iso2003 = inside_limits(r.failed_limits, kIso2003) &&
                               uncertainty_iso2003(row.reynolds_double, row.beta_double,
                                                   row.diameter_double, r.uncertainty_iso2003);

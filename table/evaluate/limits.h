@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "models/taps.h"
 #include "table/evaluate/equations.h"
 
 namespace korvin {
@@ -19,10 +20,12 @@ struct LimitInputs {
   double diameter_in = 0;
   double diameter_mm = 0;
   double reynolds = 0;
+  Taps taps = Taps::kFlange;
+  double pressure_ratio = 1;  // p2/p1 of a gas row; 1 for a liquid
 };
 
 // Bit i is set where the row fails limit i of the table.
-using FailedLimits = std::uint32_t;
+using FailedLimits = std::uint64_t;
 
 FailedLimits check_limits(const LimitInputs& row);
 
@@ -34,7 +37,7 @@ bool inside_limits(FailedLimits failed, int equation);
 bool beta_range(int equation, double& min, double& max);
 
 // The longest text put_failures writes for one equation.
-inline constexpr std::size_t kMaxFailuresLength = 96;
+inline constexpr std::size_t kMaxFailuresLength = 160;
 
 // Writes at p the conditions that the row fails for the equation, in the
 // order of the table, joined by ';' ("beta<0.1;D<2in"); nothing when it

@@ -9,11 +9,25 @@
 // carried to the output unchanged, after the computed ones. Without a header
 // the columns are beta,diameter,reynolds[,measured].
 //   "Re, ID, Beta, D"  -> reynolds 0, beta 2, diameter 3, carried {1: "ID"}
+//
+// A header that names qm holds raw calibration rows instead: qm, dp, p1 or
+// p2, rho1, mu, kappa, bore and diameter, with temperature,
+// reference_temperature, bore_alpha or bore_material, pipe_alpha or
+// pipe_material as options; each row is reduced to the four fields above
+// (raw_row.h), and the raw columns are carried. A taps column may stand in
+// either kind. A name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
+// (units.h); without one a raw quantity is in SI, a length in the unit of the
+// diameter.
+//   "qm [lb/h], dp (inH2O), p1_psia, rho1, mu [cP], bore, diameter" -> raw
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "models/taps.h"
+#include "table/read/raw_row.h"
+#include "table/read/units.h"
 
 namespace korvin {
 
@@ -23,6 +37,41 @@ inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 inline constexpr const char* kInputFieldNames[kInputFieldCount] = {"beta", "diameter", "reynolds",
                                                                    "measured"};
 
+// The columns of raw rows; kTapsInput may also stand beside reduced rows.
+enum RawInput {
+  kQmInput,
+  kDpInput,
+  kP1Input,
+  kP2Input,
+  kRho1Input,
+  kMuInput,
+  kKappaInput,
+  kBoreInput,
+  kTemperatureInput,
+  kReferenceTemperatureInput,
+  kBoreAlphaInput,
+  kPipeAlphaInput,
+  kBoreMaterialInput,
+  kPipeMaterialInput,
+  kTapsInput,
+  kRawInputCount
+};
+inline constexpr const char* kRawInputNames[kRawInputCount] = {"qm",
+                                                               "dp",
+                                                               "p1",
+                                                               "p2",
+                                                               "rho1",
+                                                               "mu",
+                                                               "kappa",
+                                                               "bore",
+                                                               "temperature",
+                                                               "reference_temperature",
+                                                               "bore_alpha",
+                                                               "pipe_alpha",
+                                                               "bore_material",
+                                                               "pipe_material",
+                                                               "taps"};
+
 struct ColumnMapping {
   bool header = false;
   std::size_t field_count = 0;                          // with a header, the fields of every row
@@ -30,12 +79,38 @@ struct ColumnMapping {
   bool diameter_mm = false;                             // the diameter is in millimetres
   std::vector<std::size_t> carried;                     // columns carried to the output
   std::vector<std::string> carried_names;
+
+  // Raw rows: the header names qm.
+  bool raw = false;
+  std::size_t raw_column[kRawInputCount] = {kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
+                                            kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
+                                            kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn};
+  // To SI, of each raw column; a length column without a unit (unit_named
+  // false) follows diameter_mm, as does the diameter of raw rows.
+  UnitScale raw_scale[kRawInputCount];
+  bool unit_named[kRawInputCount] = {};
+  UnitScale diameter_scale;  // of raw rows, to metres, where the header names the unit
+  bool diameter_unit_named = false;
+
+  // Set from the command line: the taps of rows without a taps column, and
+  // the expansibility factor of gas rows.
+  Taps taps = Taps::kFlange;
+  Expansibility expansibility = Expansibility::kIso2003;
 };
+
+// Reads a taps field: flange, corner or D-D/2 (also D and D/2), any case.
+bool read_taps(std::string_view text, Taps& taps);
+
+// The name of taps as read_taps reads it: "flange", "corner", "D-D/2".
+const char* taps_name(Taps taps);
 
 // Sets the columns of mapping from the fields of a header line, keeping its
 // unit of the diameter unless the header names the unit (diameter_in,
-// diameter_mm). False, with error saying what is wrong and the mapping left
-// alone, when it lacks beta, diameter or reynolds or names one of them twice.
+// diameter_mm), and its taps and expansibility. False, with error saying
+// what is wrong and the mapping left alone, when it lacks beta, diameter or
+// reynolds (or, for raw rows, qm, dp, rho1, mu, bore or diameter), names one
+// twice, mixes raw and reduced columns, or names a unit that is unknown or
+// not one of its column's quantity.
 bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapping,
                  std::string& error);
 

@@ -30,6 +30,8 @@ std::string quoted(std::string_view field) {
 }
 
 constexpr double kMillimetresPerInch = 25.4;
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kMetresPerMillimetre = 0.001;
 
 // D in inches from the text of D in millimetres: m * 10^e / 25.4 is
 // m * 10^(e+1) / 254, a quotient of two exact doubles for the decimals of
@@ -98,8 +100,26 @@ std::size_t last_needed_column(const ColumnMapping& mapping) {
   return last;
 }
 
+// Raw rows are reduced first; read_fields reads them as their reduced rows.
+LineKind read_raw_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
+                         TableRow& row, std::string& error);
+
+bool read_row_taps(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
+                   Taps& taps, std::string& error) {
+  taps = mapping.taps;
+  const std::size_t column = mapping.raw_column[kTapsInput];
+  if (column == kNoColumn || column >= fields.size() || is_missing_value(fields[column])) {
+    return true;
+  }
+  if (read_taps(fields[column], taps)) return true;
+  error = "taps " + quoted(fields[column]) + " is not flange, corner or D-D/2";
+  return false;
+}
+
 LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
                      TableRow& row, std::string& error) {
+  if (mapping.raw) return read_raw_fields(fields, mapping, row, error);
+  if (!read_row_taps(fields, mapping, row.taps, error)) return LineKind::kBad;
   const std::size_t count = fields.size();
   // Under a header, trailing fields after the last one that is needed may be
   // left out: they read as empty.
@@ -149,6 +169,10 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   row.reynolds_double = nearest[kReynoldsInput];
   row.measured_double = has_measured ? nearest[kMeasuredInput] : 0.0;
   row.diameter_in_mm = mapping.diameter_mm;
+  row.raw = false;
+  row.bore = 0;
+  row.epsilon = 1;
+  row.pressure_ratio = kAbsent;
   if (mapping.diameter_mm) {
     row.diameter_field = values[kDiameterInput];
     row.diameter_mm = nearest[kDiameterInput];
@@ -163,6 +187,109 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   return LineKind::kData;
 }
 
+// The SI value of a raw field; kAbsent where it is missing. A length without
+// a unit of its own is in the unit of the diameter.
+bool raw_value(const std::vector<std::string_view>& fields, const ColumnMapping& mapping, int field,
+               double& value, std::string& error) {
+  value = kAbsent;
+  const std::size_t column = mapping.raw_column[field];
+  if (column == kNoColumn || column >= fields.size() || is_missing_value(fields[column])) {
+    return true;
+  }
+  float single;
+  double nearest;
+  if (read_number(fields[column], single, nearest) == NumberRead::kNotNumber) {
+    error = std::string(kRawInputNames[field]) + " " + quoted(fields[column]) + " is not a number";
+    return false;
+  }
+  value = mapping.raw_scale[field].to_si(nearest);
+  if (field == kBoreInput && !mapping.unit_named[field]) {
+    value = nearest * (mapping.diameter_mm ? kMetresPerMillimetre : kMetresPerInch);
+  }
+  return true;
+}
+
+// An expansion coefficient from its column or from the material's.
+bool raw_alpha(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
+               int alpha_field, int material_field, double& alpha, std::string& error) {
+  if (!raw_value(fields, mapping, alpha_field, alpha, error)) return false;
+  const std::size_t column = mapping.raw_column[material_field];
+  if (column == kNoColumn || column >= fields.size() || is_missing_value(fields[column])) {
+    return true;
+  }
+  if (is_given(alpha)) {
+    error = std::string(kRawInputNames[alpha_field]) + " and " + kRawInputNames[material_field] +
+            " are both given: give one of them";
+    return false;
+  }
+  if (material_expansion(fields[column], alpha)) return true;
+  error = std::string(kRawInputNames[material_field]) + " " + quoted(fields[column]) +
+          " is not a known material (" + std::string(material_names()) + ")";
+  return false;
+}
+
+LineKind read_raw_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
+                         TableRow& row, std::string& error) {
+  const std::size_t count = fields.size();
+  if (count > mapping.field_count) {
+    error = "expected " + std::to_string(mapping.field_count) +
+            " fields, as the header names, found " + std::to_string(count);
+    return LineKind::kBad;
+  }
+  Taps taps;
+  if (!read_row_taps(fields, mapping, taps, error)) return LineKind::kBad;
+  RawRow raw;
+  double* const numbers[] = {&raw.qm, &raw.dp,    &raw.p1,   &raw.p2,         &raw.rho1,
+                             &raw.mu, &raw.kappa, &raw.bore, &raw.temperature};
+  for (int f = kQmInput; f <= kTemperatureInput; ++f) {
+    if (!raw_value(fields, mapping, f, *numbers[f], error)) return LineKind::kBad;
+  }
+  double reference;
+  if (!raw_value(fields, mapping, kReferenceTemperatureInput, reference, error)) {
+    return LineKind::kBad;
+  }
+  if (is_given(reference)) raw.reference_temperature = reference;
+  if (!raw_alpha(fields, mapping, kBoreAlphaInput, kBoreMaterialInput, raw.bore_alpha, error) ||
+      !raw_alpha(fields, mapping, kPipeAlphaInput, kPipeMaterialInput, raw.pipe_alpha, error)) {
+    return LineKind::kBad;
+  }
+  const std::size_t diameter_column = mapping.column[kDiameterInput];
+  if (diameter_column < count && !is_missing_value(fields[diameter_column])) {
+    float single;
+    double nearest;
+    if (read_number(fields[diameter_column], single, nearest) == NumberRead::kNotNumber) {
+      error = "diameter " + quoted(fields[diameter_column]) + " is not a number";
+      return LineKind::kBad;
+    }
+    raw.diameter = mapping.diameter_unit_named
+                       ? mapping.diameter_scale.to_si(nearest)
+                       : nearest * (mapping.diameter_mm ? kMetresPerMillimetre : kMetresPerInch);
+  }
+
+  ReducedRow reduced;
+  if (!reduce_raw_row(raw, mapping.expansibility, reduced, error)) return LineKind::kBad;
+
+  // The reduction as the shortest texts of its doubles, read as a reduced row.
+  const double per_metre = mapping.diameter_mm ? 1 / kMetresPerMillimetre : 1 / kMetresPerInch;
+  const double values[] = {reduced.beta, reduced.diameter * per_metre, reduced.reynolds,
+                           reduced.measured};
+  char text[4][32];
+  std::vector<std::string_view> reduced_fields;
+  for (int i = 0; i < 4; ++i) {
+    const auto end = std::to_chars(text[i], text[i] + sizeof text[i], values[i]).ptr;
+    reduced_fields.emplace_back(text[i], static_cast<std::size_t>(end - text[i]));
+  }
+  ColumnMapping positional;
+  positional.diameter_mm = mapping.diameter_mm;
+  positional.taps = taps;
+  const LineKind kind = read_fields(reduced_fields, positional, row, error);
+  if (kind != LineKind::kData) return kind;
+  row.raw = true;
+  row.bore = reduced.bore * per_metre;
+  row.epsilon = reduced.epsilon;
+  row.pressure_ratio = reduced.pressure_ratio;
+  return LineKind::kData;
+}
 }  // namespace
 
 bool is_missing_value(std::string_view field) {

@@ -34,6 +34,17 @@ struct TableRow {
   // that field read to the nearest single, as the row writes it back.
   bool diameter_in_mm = false;
   float diameter_field = 0;
+  // The row's taps column, or the command line's.
+  Taps taps = Taps::kFlange;
+  // A raw row: beta, diameter, reynolds and measured above are its reduction,
+  // read as a reduced row would be from their shortest texts, so that the
+  // reduced row as written gives the same results. bore is at flowing
+  // temperature in the unit of the diameter column; pressure_ratio is p2/p1
+  // of a gas row, absent otherwise.
+  bool raw = false;
+  double bore = 0;
+  double epsilon = 1;
+  double pressure_ratio = kAbsent;
 };
 
 // Empty, NA, N/A, NaN or null in any case: a value that is not there.
@@ -45,7 +56,8 @@ enum class LineKind { kSkipped, kHeader, kBadHeader, kData, kBad };
 // Reads one line with the given mapping: a blank line, a '#' comment or a row
 // of empty fields is kSkipped. On kData, fields holds the fields of the line
 // (for the carried columns). For kBad, error says what is wrong, e.g.
-// "diameter \"1e39\" is beyond single precision". With the mapping's
+// "diameter \"1e39\" is beyond single precision", or for a raw row that
+// cannot be reduced, "dp must be above 0". With the mapping's
 // diameter_mm the diameter field is in millimetres: D in inches is then the
 // nearest single (double) to its exact value over 25.4, so that 101.6 reads
 // as 4 exactly (for texts of more than 15 digits, but within 2^-63 of a tie

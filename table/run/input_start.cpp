@@ -14,6 +14,8 @@ class StartReader {
   StartReader(const TableOptions& options, BlockOutput& head) : head_(head) {
     start_.setup.options = options;
     start_.setup.mapping.diameter_mm = options.diameter_mm;
+    start_.setup.mapping.taps = options.taps;
+    start_.setup.mapping.expansibility = options.expansibility;
   }
 
   bool decided() const { return decided_; }

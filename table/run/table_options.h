@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "models/taps.h"
+#include "table/read/raw_row.h"
 #include "table/write/record_format.h"
 
 namespace korvin {
@@ -16,6 +18,8 @@ struct TableOptions {
   bool summary = false;        // residual statistics instead of the rows
   bool inside_limits = false;  // keep_inside_limits on every row
   bool diameter_mm = false;    // the unit of a diameter column that does not name one
+  Taps taps = Taps::kFlange;   // of rows without a taps column
+  Expansibility expansibility = Expansibility::kIso2003;  // of gas rows
   OutputFormat format = OutputFormat::kCsv;
   std::string plot_path;  // empty: no plot, and no plot points kept
   int jobs = 1;

@@ -8,7 +8,14 @@
 namespace korvin {
 namespace {
 
-void input_cell(const TableRow& row, InputField f, bool present, float v, OutputCell& cell) {
+// A raw row's fields are its reduction, written as doubles: read back as a
+// reduced row they give the same results.
+void input_cell(const TableRow& row, InputField f, bool present, float v, double raw_value,
+                OutputCell& cell) {
+  if (row.raw) {
+    set_double(cell, present, raw_value);
+    return;
+  }
   set_single(cell, present, v);
   cell.digits = row.decimal[f].digits;
   cell.exponent = row.decimal[f].exponent;
@@ -28,21 +35,29 @@ void equation_cell(bool present, double v, OutputCell& cell) {
 using Fill = void (*)(const TableRow& row, const RowResult& r, OutputCell& cell);
 
 void beta_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kBetaInput, true, row.beta, cell);
+  input_cell(row, kBetaInput, true, row.beta, row.beta_double, cell);
 }
 
 void diameter_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
   // Written back in the unit it was read in.
   input_cell(row, kDiameterInput, true, row.diameter_in_mm ? row.diameter_field : row.diameter,
-             cell);
+             row.diameter_in_mm ? row.diameter_mm : row.diameter_double, cell);
 }
 
 void reynolds_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kReynoldsInput, true, row.reynolds, cell);
+  input_cell(row, kReynoldsInput, true, row.reynolds, row.reynolds_double, cell);
 }
 
 void measured_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kMeasuredInput, row.has_measured, row.measured, cell);
+  input_cell(row, kMeasuredInput, row.has_measured, row.measured, row.measured_double, cell);
+}
+
+void bore_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  set_double(cell, true, row.bore);
+}
+
+void epsilon_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  set_double(cell, true, row.epsilon);
 }
 
 template <int e>
@@ -94,25 +109,35 @@ struct OutputColumn {
 };
 
 constexpr std::size_t kComputedColumns = 4 + 3 * kAllEquations + 3;
-using Columns = std::array<OutputColumn, kComputedColumns>;
+// Raw rows add the bore and the expansibility factor of their reduction.
+constexpr std::size_t kRawColumns = kComputedColumns + 2;
+constexpr std::size_t kBoreColumn = 4;
+
+template <std::size_t N>
+using Columns = std::array<OutputColumn, N>;
 
 // One column of the kind per equation, named by its descriptor.
-template <template <int> class Kind, std::size_t... E>
-constexpr void add_equation_columns(Columns& c, std::size_t& n, std::index_sequence<E...>,
+template <template <int> class Kind, std::size_t N, std::size_t... E>
+constexpr void add_equation_columns(Columns<N>& c, std::size_t& n, std::index_sequence<E...>,
                                     const char* EquationDescriptor::*name) {
   ((c[n++] = {kEquations[E].*name, Kind<E>::fill}), ...);
 }
 
 // The columns in their order, from the table of equations; an array, so that
 // a row's cells are filled without a pointer chase to the list.
-constexpr Columns make_columns() {
+template <std::size_t N>
+constexpr Columns<N> make_columns() {
   constexpr auto kEach = std::make_index_sequence<kAllEquations>{};
-  Columns c{};
+  Columns<N> c{};
   std::size_t n = 0;
   c[n++] = {"beta", beta_cell};
   c[n++] = {"diameter", diameter_cell};
   c[n++] = {"reynolds", reynolds_cell};
   c[n++] = {"measured", measured_cell};
+  if constexpr (N == kRawColumns) {
+    c[n++] = {"bore", bore_cell};
+    c[n++] = {"epsilon", epsilon_cell};
+  }
   add_equation_columns<CdCell>(c, n, kEach, &EquationDescriptor::cd_column);
   add_equation_columns<ResidualCell>(c, n, kEach, &EquationDescriptor::residual_column);
   c[n++] = {"status_api1990", status_api1990_cell};
@@ -122,13 +147,31 @@ constexpr Columns make_columns() {
   return c;
 }
 
-constexpr Columns kColumns = make_columns();
+constexpr Columns<kComputedColumns> kColumns = make_columns<kComputedColumns>();
+constexpr Columns<kRawColumns> kRawRowColumns = make_columns<kRawColumns>();
+
+template <std::size_t N>
+void fill_cells(const Columns<N>& columns, const ColumnMapping& mapping, const TableRow& row,
+                const RowResult& result, const FieldList& fields, std::vector<OutputCell>& cells) {
+  cells.resize(N + mapping.carried.size());
+  for (std::size_t i = 0; i < N; ++i) columns[i].fill(row, result, cells[i]);
+  for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
+    const std::size_t column = mapping.carried[i];
+    set_text(cells[N + i],
+             column < fields.fields.size() ? fields.fields[column] : std::string_view());
+  }
+}
 
 }  // namespace
 
 std::vector<std::string> output_names(const ColumnMapping& mapping) {
   std::vector<std::string> names;
-  for (const OutputColumn& c : kColumns) names.emplace_back(c.name);
+  if (mapping.raw) {
+    for (const OutputColumn& c : kRawRowColumns) names.emplace_back(c.name);
+    if (mapping.diameter_mm) names[kBoreColumn] = "bore_mm";
+  } else {
+    for (const OutputColumn& c : kColumns) names.emplace_back(c.name);
+  }
   if (mapping.diameter_mm) names[kDiameterInput] = "diameter_mm";
   names.insert(names.end(), mapping.carried_names.begin(), mapping.carried_names.end());
   return names;
@@ -136,13 +179,10 @@ std::vector<std::string> output_names(const ColumnMapping& mapping) {
 
 void output_cells(const ColumnMapping& mapping, const TableRow& row, const RowResult& result,
                   const FieldList& fields, std::vector<OutputCell>& cells) {
-  constexpr std::size_t computed = kComputedColumns;
-  cells.resize(computed + mapping.carried.size());
-  for (std::size_t i = 0; i < computed; ++i) kColumns[i].fill(row, result, cells[i]);
-  for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
-    const std::size_t column = mapping.carried[i];
-    set_text(cells[computed + i],
-             column < fields.fields.size() ? fields.fields[column] : std::string_view());
+  if (mapping.raw) {
+    fill_cells(kRawRowColumns, mapping, row, result, fields, cells);
+  } else {
+    fill_cells(kColumns, mapping, row, result, fields, cells);
   }
 }
 

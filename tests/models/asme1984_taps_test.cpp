@@ -9,9 +9,8 @@
 
 #include "models/api1985_asme1984.h"
 
+namespace korvin {
 namespace {
-
-using korvin::Taps;
 
 struct PeerCase {
   double beta, diameter, reynolds, corner, dd2;
@@ -96,3 +95,4 @@ TEST(Asme1984Taps, RefusesWhatTheHistoricRoutineRefuses) {
 }
 
 }  // namespace
+}  // namespace korvin

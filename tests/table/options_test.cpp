@@ -84,6 +84,35 @@ TEST(ParseCommandLine, EachOptionSetsItsValue) {
   }
 }
 
+TEST(ParseCommandLine, TapsAndExpansibility) {
+  const CommandLine none = parse({});
+  EXPECT_EQ(none.options.taps, Taps::kFlange);
+  EXPECT_EQ(none.options.expansibility, Expansibility::kIso2003);
+  struct Case {
+    std::vector<std::string> args;
+    Taps taps;
+    Expansibility expansibility;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--taps=corner"}, Taps::kCorner, Expansibility::kIso2003, "corner taps"},
+      {{"--taps", "D-D/2"}, Taps::kDD2, Expansibility::kIso2003, "D and D/2 taps"},
+      {{"--taps=Flange"}, Taps::kFlange, Expansibility::kIso2003, "any case"},
+      {{"--expansibility=1991"}, Taps::kFlange, Expansibility::k1991, "the earlier form"},
+      {{"--expansibility=1991", "--expansibility=2003"},
+       Taps::kFlange,
+       Expansibility::kIso2003,
+       "the last form wins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.taps, c.taps);
+    EXPECT_EQ(line.options.expansibility, c.expansibility);
+  }
+}
+
 TEST(ParseCommandLine, WrongArgumentsSayWhy) {
   struct Case {
     std::vector<std::string> args;
@@ -107,6 +136,8 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
       {{"--summary=yes"}, "", "an argument to a flag"},
       {{"--units"}, "", "a missing argument"},
       {{"--units=cm", "--format=json"}, "unknown unit 'cm' (in or mm)", "the first error counts"},
+      {{"--taps=pipe"}, "unknown taps 'pipe' (flange, corner or D-D/2)", "taps"},
+      {{"--expansibility=1989"}, "unknown expansibility '1989' (2003 or 1991)", "a form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -142,6 +173,7 @@ TEST(UsageText, EveryOptionAtOneColumn) {
         "                   deviation,",
         "\n  --inside-limits  write each Cd", "\n  --units=UNIT     the unit",
         "\n  --format=F       write the rows", "\n  --plot=FILE.svg  also draw",
+        "\n  --taps=TAPS      the taps of rows", "\n  --expansibility=FORM\n",
         "\n  -j, --jobs=N     evaluate on N threads",
         "\n                   processor available); the output is the same for every N\n",
         "\n  --help           show this text and exit\n",

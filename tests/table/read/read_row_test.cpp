@@ -189,3 +189,93 @@ TEST(Millimetres, ReadToTheNearestInches) {
 
 }  // namespace
 }  // namespace korvin
+
+namespace korvin {
+namespace {
+
+ColumnMapping raw_mapping(const std::vector<std::string_view>& names, bool mm = false) {
+  ColumnMapping mapping;
+  mapping.diameter_mm = mm;
+  std::string error;
+  EXPECT_TRUE(read_header(names, mapping, error)) << error;
+  return mapping;
+}
+
+// A raw row read as the reduced row of its shortest texts, with what only
+// the raw row knows beside it.
+TEST(ReadRow, RawRowIsItsReduction) {
+  const ColumnMapping mapping = raw_mapping(
+      {"qm", "dp", "p2 [kPa]", "rho1", "mu", "kappa", "bore", "diameter", "taps"}, true);
+  TableRow row;
+  FieldList fields;
+  std::string error;
+  ASSERT_EQ(read_row("0.5,1e4,90,1.2,1.8e-5,1.4,50,100,corner", mapping, row, fields, error),
+            LineKind::kData)
+      << error;
+  EXPECT_TRUE(row.raw);
+  EXPECT_EQ(row.taps, Taps::kCorner);
+  EXPECT_EQ(row.beta, 0.5f);
+  EXPECT_EQ(row.beta_double, 0.5);
+  EXPECT_EQ(row.bore, 50.0) << "in the unit of the diameter column";
+  EXPECT_EQ(row.diameter_mm, 100.0);
+  EXPECT_TRUE(row.diameter_in_mm);
+  EXPECT_EQ(row.diameter_double, 100 / 25.4) << "as 100 mm reads";
+  EXPECT_EQ(row.pressure_ratio, 0.9);
+  // python3-fluids: orifice_expansibility(D=0.1, Do=0.05, P1=1e5, P2=9e4,
+  // k=1.4) = 0.9731308307348583.
+  EXPECT_NEAR(row.epsilon, 0.9731308307348583, 1e-15);
+  EXPECT_TRUE(row.has_measured);
+  EXPECT_NEAR(row.reynolds_double, 4 * 0.5 / (3.141592653589793 * 1.8e-5 * 0.1), 1e-7);
+
+  // A reduced row read after it takes the command line's taps again.
+  const ColumnMapping reduced = raw_mapping({"beta", "diameter", "reynolds"});
+  ASSERT_EQ(read_row("0.5,4,1e5", reduced, row, fields, error), LineKind::kData) << error;
+  EXPECT_FALSE(row.raw);
+  EXPECT_EQ(row.taps, Taps::kFlange);
+  EXPECT_EQ(row.epsilon, 1.0);
+  EXPECT_FALSE(is_given(row.pressure_ratio));
+}
+
+// Lengths without a unit follow the diameter's unit, or --units.
+TEST(ReadRow, RawLengthUnits) {
+  struct Case {
+    std::vector<std::string_view> names;
+    bool mm;
+    const char* line;
+    double bore_m, diameter_m;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"qm", "dp", "rho1", "mu", "bore", "diameter"},
+       false,
+       "1,1e4,1000,1e-3,2,4",
+       0.0508,
+       0.1016,
+       "inches by default"},
+      {{"qm", "dp", "rho1", "mu", "bore", "diameter"},
+       true,
+       "1,1e4,1000,1e-3,50,100",
+       0.05,
+       0.1,
+       "millimetres chosen"},
+      {{"qm", "dp", "rho1", "mu", "bore [m]", "diameter [cm]"},
+       false,
+       "1,1e4,1000,1e-3,0.05,10",
+       0.05,
+       0.1,
+       "each its own unit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ColumnMapping mapping = raw_mapping(c.names, c.mm);
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    ASSERT_EQ(read_row(c.line, mapping, row, fields, error), LineKind::kData) << error;
+    EXPECT_NEAR(row.beta_double, c.bore_m / c.diameter_m, 1e-15);
+    EXPECT_NEAR(row.diameter_double, c.diameter_m / 0.0254, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace korvin
