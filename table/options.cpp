@@ -40,6 +40,16 @@ constexpr std::string_view kUsageStart =
     "              The output then writes the reduced beta, diameter, reynolds\n"
     "              and measured, then bore and epsilon; the raw columns are\n"
     "              carried.\n"
+    "Solved rows:  a raw header that leaves out one of qm, dp and bore solves\n"
+    "              every row for it by each equation: qm_<eq> (kg/s), dp_<eq>\n"
+    "              (Pa) or bore_<eq> (the diameter's unit) and beta_<eq>; then\n"
+    "              reynolds_<eq>, difference_<eq> (percent from the --base\n"
+    "              equation's), pressure_loss (Pa, ISO) and uncertainty_qm_iso2003\n"
+    "              (percent, with columns u_dp, u_rho1, u_bore, u_diameter in\n"
+    "              percent, 0 where absent), after the other computed columns,\n"
+    "              whose cd_<eq> and limits_<eq> are at each solution. A row an\n"
+    "              equation has no solution for (flange-only equations aside)\n"
+    "              is rejected; --summary gives the differences' statistics.\n"
     "Output rows:  beta,diameter,reynolds,measured,   (diameter_mm in mm)\n"
     "              cd_api1990,cd_api1985,cd_asme1984,cd_iso2003,\n"
     "              residual_api1990,residual_api1985,residual_asme1984,\n"
@@ -73,9 +83,9 @@ constexpr std::string_view kUsageEnd =
     "Exit status: 0 when every row was read, 1 when some rows were rejected (each\n"
     "reported on standard error) or --plot found no residual to draw, 2 when the\n"
     "file cannot be read, is not UTF-8 text, has a header that lacks beta,\n"
-    "diameter or reynolds (or a raw quantity), names a column twice or names an\n"
-    "unknown unit, the output or the plot cannot be written, or the command line\n"
-    "is wrong.\n"
+    "diameter or reynolds (or a raw quantity, or more than one of qm, dp and\n"
+    "bore), names a column twice or names an unknown unit, the output or the\n"
+    "plot cannot be written, or the command line is wrong.\n"
     "\n";
 
 // The column where the help text of every option starts.
@@ -154,6 +164,21 @@ constexpr OptionEntry kOptionTable[] = {
        }
        o.expansibility = f == "2003" ? Expansibility::kIso2003 : Expansibility::k1991;
        return true;
+     }},
+    {"base", '\0', "EQUATION",
+     "the equation whose solved quantity the differences of\n"
+     "solved rows are from: api1990, api1985, asme1984 or\n"
+     "iso2003 (the default)",
+     Action::kRun,
+     [](const char* name, TableOptions& o, std::string& error) {
+       for (const EquationDescriptor& d : kEquations) {
+         if (std::string_view(name) != d.id) continue;
+         o.base = d.index;
+         return true;
+       }
+       error =
+           "unknown equation '" + std::string(name) + "' (api1990, api1985, asme1984 or iso2003)";
+       return false;
      }},
     {"format", '\0', "F",
      "write the rows (or the summary) as csv (the default), tsv\n"

@@ -45,9 +45,32 @@ void form_residuals(const TableRow& row, RowResult& r, std::index_sequence<E...>
    ...);
 }
 
+RowResult evaluate_solved_row(const TableRow& row, int base) {
+  RowResult r;
+  SolvedRow& s = r.solved.emplace();
+  solve_row(solve_request(row, base), s);
+  for (int e = 0; e < kAllEquations; ++e) {
+    const FlowSolution& by = s.by[e];
+    const bool ok = by.status == SolveStatus::kOk;
+    r.equation[e].cd = by.cd;
+    r.equation[e].has_cd = ok;
+    r.failed_limits |= s.failed[e];
+    if (!ok && !s.flange_only[e] && r.error.empty()) {
+      r.error = std::string(kEquations[e].id) + ": " + by.error;
+    }
+  }
+  if (row.taps != Taps::kFlange) r.status_api1990 = STATUS_BAD_TAP;
+  const FlowSolution& iso = s.by[kIso2003];
+  r.has_uncertainty_iso2003 =
+      r.equation[kIso2003].has_cd && inside_limits(r.failed_limits, kIso2003) &&
+      uncertainty_iso2003(iso.reynolds, iso.beta, row.diameter_double, r.uncertainty_iso2003);
+  return r;
+}
+
 }  // namespace
 
-RowResult evaluate_row(const TableRow& row) {
+RowResult evaluate_row(const TableRow& row, int base) {
+  if (row.solved) return evaluate_solved_row(row, base);
   RowResult r;
   float cd1990 = 0, cd1985 = 0, cd1984 = 0;
   if (row.taps == Taps::kFlange) {
@@ -82,6 +105,12 @@ void keep_inside_limits(RowResult& result) {
   for (int e = 0; e < kAllEquations; ++e) {
     if (inside_limits(result.failed_limits, e)) continue;
     result.equation[e].has_cd = result.equation[e].has_residual = false;
+    if (result.solved) {
+      result.solved->by[e].status = SolveStatus::kNoSolution;
+      result.solved->has_difference[e] = false;
+      if (e == kIso2003)
+        result.solved->has_pressure_loss = result.solved->has_uncertainty_qm = false;
+    }
   }
 }
 

@@ -13,7 +13,7 @@ static_assert(static_cast<int>(FlowEquation::kApi1990) == kApi1990 &&
                   static_cast<int>(FlowEquation::kIso2003) == kIso2003,
               "a solver's equation is the table's equation of the same index");
 
-FlowSolution solve_one(const SolveRequest& q, int e) {
+FlowSolution solve_one(const SolveRequest& q, int e, double beta_min, double beta_max) {
   const auto equation = static_cast<FlowEquation>(e);
   switch (q.mode) {
     case SolveMode::kMassFlow:
@@ -23,9 +23,14 @@ FlowSolution solve_one(const SolveRequest& q, int e) {
     case SolveMode::kBore:
       break;
   }
-  double min = 0, max = 0;
-  beta_range(e, min, max);
-  return solve_bore(equation, q.meter, q.qm, q.dp, min, max);
+  return solve_bore(equation, q.meter, q.qm, q.dp, beta_min, beta_max);
+}
+
+// p2/p1 where the differential pressure is dp.
+double pressure_ratio(const Meter& m, double dp) {
+  if (m.expansion.form == Expansion::Form::kLiquid) return 1;
+  const double p1 = upstream_pressure(m.expansion, dp);
+  return (p1 - dp) / p1;
 }
 
 bool solved(const FlowSolution& s) { return s.status == SolveStatus::kOk; }
@@ -49,9 +54,23 @@ void solve_row(const SolveRequest& q, SolvedRow& row) {
   const double diameter_mm = q.meter.diameter_m * 1000;
   for (int e = 0; e < kAllEquations; ++e) {
     FlowSolution& s = row.by[e];
-    s = solve_one(q, e);
+    double beta_min = 0, beta_max = 0;
+    if (!beta_range(e, q.meter.taps, beta_min, beta_max)) {
+      // Only the limits of the taps apply.
+      row.flange_only[e] = true;
+      s.status = SolveStatus::kNoSolution;
+      s.error = "the equation is for flange taps only";
+      const double dp = q.mode == SolveMode::kDifferentialPressure ? 0 : q.dp;
+      row.failed[e] = limits_of(check_limits({0, q.meter.diameter_in, diameter_mm, 0, q.meter.taps,
+                                              pressure_ratio(q.meter, dp)}),
+                                e);
+      continue;
+    }
+    s = solve_one(q, e, beta_min, beta_max);
     if (solved(s)) {
-      row.failed[e] = check_limits({s.beta, q.meter.diameter_in, diameter_mm, s.reynolds});
+      row.failed[e] = limits_of(check_limits({s.beta, q.meter.diameter_in, diameter_mm, s.reynolds,
+                                              q.meter.taps, pressure_ratio(q.meter, s.dp)}),
+                                e);
     }
   }
   const FlowSolution& base = row.by[q.base];
@@ -81,6 +100,35 @@ void solve_row(const SolveRequest& q, SolvedRow& row) {
   u.u_bore = q.u_bore;
   u.u_diameter = q.u_diameter;
   row.has_uncertainty_qm = uncertainty_qm_iso2003(u, row.uncertainty_qm);
+}
+
+SolveRequest solve_request(const TableRow& row, int base) {
+  SolveRequest q;
+  q.mode = row.solve_mode;
+  q.base = base;
+  const RawRow& g = row.given;
+  Meter& m = q.meter;
+  m.diameter_m = g.diameter;
+  m.diameter_in = row.diameter_double;
+  m.taps = row.taps;
+  m.rho1 = g.rho1;
+  m.mu = g.mu;
+  if (is_given(g.kappa)) {
+    m.expansion.form = row.expansibility == Expansibility::kIso2003 ? Expansion::Form::kIso2003
+                                                                    : Expansion::Form::k1991;
+    m.expansion.kappa = g.kappa;
+    m.expansion.downstream = !is_given(g.p1);
+    m.expansion.pressure = is_given(g.p1) ? g.p1 : g.p2;
+  }
+  const auto given = [](double v) { return is_given(v) ? v : 0; };
+  q.beta = is_given(g.bore) ? g.bore / g.diameter : 0;
+  q.dp = given(g.dp);
+  q.qm = given(g.qm);
+  q.u_dp = row.u_dp;
+  q.u_rho1 = row.u_rho1;
+  q.u_bore = row.u_bore;
+  q.u_diameter = row.u_diameter;
+  return q;
 }
 
 }  // namespace korvin

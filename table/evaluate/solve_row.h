@@ -10,10 +10,10 @@
 #include "table/evaluate/equations.h"
 #include "table/evaluate/limits.h"
 #include "table/evaluate/solve_flow.h"
+#include "table/read/raw_row.h"
+#include "table/read/read_row.h"
 
 namespace korvin {
-
-enum class SolveMode { kMassFlow, kDifferentialPressure, kBore };
 
 struct SolveRequest {
   SolveMode mode = SolveMode::kMassFlow;
@@ -32,7 +32,11 @@ struct SolveRequest {
 
 struct SolvedRow {
   FlowSolution by[kAllEquations];
-  // Each equation's failed limits at its own solution (only its own bits set).
+  // The API equations know flange taps only: for others they have no
+  // solution, and that is no fault of the row.
+  bool flange_only[kAllEquations] = {};
+  // Each equation's failed limits at its own solution (only its own bits
+  // set; for the taps an equation is not for, the limits that say so).
   FailedLimits failed[kAllEquations] = {};
   double difference[kAllEquations] = {};  // percent
   bool has_difference[kAllEquations] = {};
@@ -47,5 +51,8 @@ struct SolvedRow {
 double solved_value(SolveMode mode, const FlowSolution& s);
 
 void solve_row(const SolveRequest& request, SolvedRow& row);
+
+// The request of a row read as solved (TableRow::solved).
+SolveRequest solve_request(const TableRow& row, int base);
 
 }  // namespace korvin

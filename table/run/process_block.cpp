@@ -25,7 +25,11 @@ void reject_line(long long line_number, std::string_view what, BlockOutput& outp
 
 void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
               BlockOutput& output) {
-  RowResult result = evaluate_row(row);
+  RowResult result = evaluate_row(row, setup.options.base);
+  if (!result.error.empty()) {
+    reject_line(line_number, result.error, output);
+    return;
+  }
   if (setup.options.inside_limits) keep_inside_limits(result);
   if (!setup.options.plot_path.empty() && row.has_measured) {
     for (int e = 0; e < kAllEquations; ++e) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "models/taps.h"
+#include "table/evaluate/equations.h"
 #include "table/read/raw_row.h"
 #include "table/write/record_format.h"
 
@@ -20,6 +21,7 @@ struct TableOptions {
   bool diameter_mm = false;    // the unit of a diameter column that does not name one
   Taps taps = Taps::kFlange;   // of rows without a taps column
   Expansibility expansibility = Expansibility::kIso2003;  // of gas rows
+  int base = kIso2003;  // the equation the differences of solved rows are from
   OutputFormat format = OutputFormat::kCsv;
   std::string plot_path;  // empty: no plot, and no plot points kept
   int jobs = 1;

@@ -14,19 +14,26 @@ constexpr double kInch = 0.0254;
 TEST(SolveRow, BetaRangesAreThoseOfTheLimits) {
   struct Case {
     int equation;
+    Taps taps;
+    bool any;
     double min, max;
     const char* why;
   };
   const Case cases[] = {
-      {kApi1990, 0.10, 0.75, "API MPMS 14.3.1 (1990)"},
-      {kApi1985, 0.15, 0.70, "ANSI/API-2530 (1985)"},
-      {kAsme1984, 0.20, 0.75, "ISO 5167-1:1991, flange tappings"},
-      {kIso2003, 0.10, 0.75, "ISO 5167-2:2003"},
+      {kApi1990, Taps::kFlange, true, 0.10, 0.75, "API MPMS 14.3.1 (1990)"},
+      {kApi1985, Taps::kFlange, true, 0.15, 0.70, "ANSI/API-2530 (1985)"},
+      {kAsme1984, Taps::kFlange, true, 0.20, 0.75, "ISO 5167-1:1991, flange tappings"},
+      {kAsme1984, Taps::kCorner, true, 0.23, 0.80, "ISO 5167-1:1991, corner tappings"},
+      {kIso2003, Taps::kFlange, true, 0.10, 0.75, "ISO 5167-2:2003"},
+      {kIso2003, Taps::kDD2, true, 0.10, 0.75, "ISO 5167-2:2003, D and D/2 tappings"},
+      {kApi1990, Taps::kCorner, false, 0, 0, "the API equations are for flange taps only"},
+      {kApi1985, Taps::kDD2, false, 0, 0, "the same for the 1985 equation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     double min = 0, max = 0;
-    ASSERT_TRUE(beta_range(c.equation, min, max));
+    ASSERT_EQ(beta_range(c.equation, c.taps, min, max), c.any);
+    if (!c.any) continue;
     EXPECT_EQ(min, c.min);
     EXPECT_EQ(max, c.max);
   }
