@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "models/status.h"
+#include "table/evaluate/evaluate_row.h"
 #include "table/evaluate/pressure_loss.h"
 
 namespace korvin {
@@ -114,6 +116,82 @@ TEST(SolveRow, AnEquationWithoutSolutionHasNoDifference) {
   EXPECT_NE(row.by[kApi1985].error.find("above 0.7"), std::string::npos) << row.by[kApi1985].error;
   EXPECT_FALSE(row.has_difference[kApi1985]);
   EXPECT_TRUE(row.has_difference[kApi1990]);
+}
+
+TableRow solved_row(const std::vector<std::string_view>& names, std::string_view line) {
+  ColumnMapping mapping;
+  std::string error;
+  EXPECT_TRUE(read_header(names, mapping, error)) << error;
+  TableRow row;
+  FieldList fields;
+  EXPECT_EQ(read_row(line, mapping, row, fields, error), LineKind::kData) << error;
+  EXPECT_TRUE(row.solved);
+  return row;
+}
+
+// The row's Cds and limits are those at each equation's own solution.
+TEST(EvaluateSolvedRow, CdsAndLimitsAtTheSolutions) {
+  const TableRow row = solved_row({"dp", "rho1", "mu", "bore", "diameter"}, "25000,999,1e-3,3,6");
+  const RowResult r = evaluate_row(row);
+  ASSERT_TRUE(r.solved);
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  for (int e = 0; e < kAllEquations; ++e) {
+    SCOPED_TRACE(e);
+    const FlowSolution& s = r.solved->by[e];
+    ASSERT_EQ(s.status, SolveStatus::kOk);
+    EXPECT_TRUE(r.equation[e].has_cd);
+    EXPECT_EQ(r.equation[e].cd, s.cd);
+    EXPECT_FALSE(r.equation[e].has_residual) << "a solved row has no measured C";
+    EXPECT_TRUE(inside_limits(r.failed_limits, e));
+  }
+}
+
+// Corner taps: the API equations have no solution, which is no fault of the
+// row; their limits say why.
+TEST(EvaluateSolvedRow, FlangeOnlyEquationsStayEmpty) {
+  const TableRow row =
+      solved_row({"dp", "rho1", "mu", "bore", "diameter", "taps"}, "25000,999,1e-3,3,6,corner");
+  const RowResult r = evaluate_row(row);
+  ASSERT_TRUE(r.solved);
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  char text[kMaxFailuresLength];
+  for (int e : {static_cast<int>(kApi1990), static_cast<int>(kApi1985)}) {
+    EXPECT_FALSE(r.equation[e].has_cd);
+    EXPECT_FALSE(r.solved->has_difference[e]);
+    EXPECT_EQ(std::string(text, put_failures(text, r.failed_limits, e)), "taps!=flange");
+  }
+  EXPECT_TRUE(r.equation[kAsme1984].has_cd);
+  EXPECT_TRUE(r.solved->has_difference[kAsme1984]);
+  EXPECT_EQ(r.status_api1990, STATUS_BAD_TAP);
+}
+
+// An equation without a solution refuses the row, naming the equation.
+TEST(EvaluateSolvedRow, NoSolutionIsAnError) {
+  struct Case {
+    std::vector<std::string_view> names;
+    const char* line;
+    const char* error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"dp", "rho1", "mu", "bore", "diameter"},
+       "100,999,50,3,6",
+       "api1990: qm: Re below 100 at Re 0.396364, beta 0.5",
+       "a flow too slow for the historic equations"},
+      {{"qm", "dp", "rho1", "mu", "diameter"},
+       "60,25000,999,1e-3,6",
+       "api1990: bore: the flow needs beta above 0.75",
+       "a flow no bore in range passes"},
+      {{"qm", "p1", "kappa", "rho1", "mu", "bore", "diameter"},
+       "10,1e5,1.4,1.2,1.8e-5,3,6",
+       "api1990: dp: dp 5.17185e+06 Pa reaches p1",
+       "more dp than the upstream pressure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const RowResult r = evaluate_row(solved_row(c.names, c.line));
+    EXPECT_EQ(r.error, c.error);
+  }
 }
 
 }  // namespace
