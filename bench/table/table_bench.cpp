@@ -3,8 +3,10 @@
 // BlockReader and held in memory:
 //   distinct: every row differs in beta, D and R, so nothing is cached;
 //   shared:   runs of 100 rows share beta and D and sweep R;
-//   and the distinct rows again, written as JSON Lines.
-// `table_bench --generate=distinct|shared FILE [ROWS]` writes the same rows
+//   and the distinct rows again, written as JSON Lines;
+//   flow:     raw gas-meter rows without qm, each solved for the mass flow by
+//             every equation (each row its own meter).
+// `table_bench --generate=distinct|shared|flow FILE [ROWS]` writes the same rows
 // (ROWS of them, 1,000,000 by default) to FILE, for timing the real binary.
 // The rows are written as they are made, so a file of any size fits.
 
@@ -62,6 +64,37 @@ void generate(bool shared, long long rows, Emit&& emit) {
   emit(text);
 }
 
+// Raw rows without a flow: dp (Pa), p1 (Pa), kappa, rho1, mu, bore and
+// diameter (in).
+template <class Emit>
+void generate_flow(long long rows, Emit&& emit) {
+  Lcg g;
+  std::string text = "dp,p1,kappa,rho1,mu,bore,diameter\n";
+  text.reserve(kChunk + 128);
+  char line[160];
+  for (long long i = 0; i < rows; ++i) {
+    const double diameter = 2.0 + 22.0 * g.next();
+    const double bore = (0.2 + 0.5 * g.next()) * diameter;
+    const double dp = 1e3 * std::pow(100.0, g.next());
+    const double rho1 = 5 + 55 * g.next();
+    std::snprintf(line, sizeof line, "%.6g,5e6,1.3,%.5g,1.1e-5,%.6g,%.6g\n", dp, rho1, bore,
+                  diameter);
+    text += line;
+    if (text.size() >= kChunk) {
+      emit(text);
+      text.clear();
+    }
+  }
+  emit(text);
+}
+
+std::string generate_flow() {
+  std::string all;
+  all.reserve(static_cast<std::size_t>(kRows) * 48);
+  generate_flow(kRows, [&](const std::string& text) { all += text; });
+  return all;
+}
+
 std::string generate(bool shared) {
   std::string all;
   all.reserve(static_cast<std::size_t>(kRows) * 40);
@@ -70,16 +103,21 @@ std::string generate(bool shared) {
 }
 
 int write_rows(std::string_view kind, const char* path, const char* count) {
-  if (kind != "distinct" && kind != "shared") return 2;
+  if (kind != "distinct" && kind != "shared" && kind != "flow") return 2;
   char* end = nullptr;
   const long long rows = count == nullptr ? kRows : std::strtoll(count, &end, 10);
   if (rows <= 0 || (end != nullptr && *end != '\0')) return 2;
   std::FILE* f = std::fopen(path, "wb");
   if (f == nullptr) return 1;
   bool ok = true;
-  generate(kind == "shared", rows, [&](const std::string& text) {
+  const auto put = [&](const std::string& text) {
     ok = ok && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  });
+  };
+  if (kind == "flow") {
+    generate_flow(rows, put);
+  } else {
+    generate(kind == "shared", rows, put);
+  }
   return std::fclose(f) == 0 && ok ? 0 : 1;
 }
 
@@ -113,6 +151,17 @@ void run_blocks(benchmark::State& state, const std::string& input,
   korvin::ColumnMapping mapping;
   mapping.header = true;
   mapping.field_count = 4;
+  // The header of the generated rows decides the columns, as in a run.
+  const std::string_view header(input.data(), input.find('\n'));
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = header.find(',', start);
+    names.push_back(header.substr(start, comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  std::string error;
+  if (!korvin::read_header(names, mapping, error)) state.SkipWithError(error.c_str());
   const korvin::TableSetup setup = korvin::make_setup(options, mapping);
   korvin::BlockOutput output;
   for (auto _ : state) {
@@ -141,7 +190,14 @@ void BM_DistinctRowsAsJsonLines(benchmark::State& state) {
   run_blocks(state, input, korvin::OutputFormat::kJsonLines);
 }
 
+// Raw rows solved for the mass flow by every equation.
+void BM_FlowRows(benchmark::State& state) {
+  static const std::string input = generate_flow();
+  run_blocks(state, input);
+}
+
 BENCHMARK(BM_DistinctRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlowRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DistinctRowsAsJsonLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsSharingBetaAndD)->Unit(benchmark::kMillisecond);
 
