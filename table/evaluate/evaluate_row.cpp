@@ -45,6 +45,19 @@ void form_residuals(const TableRow& row, RowResult& r, std::index_sequence<E...>
    ...);
 }
 
+// The solved quantity as the messages name it.
+const char* solved_name(SolveMode mode) {
+  switch (mode) {
+    case SolveMode::kMassFlow:
+      return "qm";
+    case SolveMode::kDifferentialPressure:
+      return "dp";
+    case SolveMode::kBore:
+      break;
+  }
+  return "bore";
+}
+
 RowResult evaluate_solved_row(const TableRow& row, int base) {
   RowResult r;
   SolvedRow& s = r.solved.emplace();
@@ -56,7 +69,8 @@ RowResult evaluate_solved_row(const TableRow& row, int base) {
     r.equation[e].has_cd = ok;
     r.failed_limits |= s.failed[e];
     if (!ok && !s.flange_only[e] && r.error.empty()) {
-      r.error = std::string(kEquations[e].id) + ": " + by.error;
+      r.error =
+          std::string(kEquations[e].id) + ": " + solved_name(row.solve_mode) + ": " + by.error;
     }
   }
   if (row.taps != Taps::kFlange) r.status_api1990 = STATUS_BAD_TAP;

@@ -351,7 +351,7 @@ FlowSolution solve_mass_flow(FlowEquation equation, const Meter& meter, double b
   if (!settle(map, start, single ? kSingleApproach : kDoubleTolerance, s.evaluations, reynolds,
               slope, why) ||
       (single && !settle_single(map, reynolds, slope, s.evaluations, reynolds, s.swing, why))) {
-    return no_solution(s, "qm: " + why);
+    return no_solution(s, why);
   }
   s.cd = last_c;
   if (last_reynolds != reynolds) {
@@ -392,7 +392,7 @@ FlowSolution solve_differential_pressure(FlowEquation equation, const Meter& met
   int steps = 0;
   double slope;
   if (!settle(map, dp_liquid, kDoubleTolerance, steps, s.dp, slope, why)) {
-    return no_solution(s, "dp: " + why);
+    return no_solution(s, why);
   }
   if (!epsilon_of(meter, beta, s.dp, s.epsilon, why)) return no_solution(s, why);
   return s;
@@ -424,13 +424,13 @@ FlowSolution solve_bore(FlowEquation equation, const Meter& meter, double qm, do
   double at_min, at_max;
   s.evaluations += 2;
   if (!excess(beta_min, at_min, why) || !excess(beta_max, at_max, why)) {
-    return no_solution(s, "bore: " + why);
+    return no_solution(s, why);
   }
-  if (at_min > 0) return no_solution(s, "bore: the flow needs beta below " + number(beta_min));
-  if (at_max < 0) return no_solution(s, "bore: the flow needs beta above " + number(beta_max));
+  if (at_min > 0) return no_solution(s, "the flow needs beta below " + number(beta_min));
+  if (at_max < 0) return no_solution(s, "the flow needs beta above " + number(beta_max));
   const double xtol = single_precision(equation) ? kSingleBetaTolerance : 0;
   if (!brent(excess, beta_min, beta_max, at_min, at_max, xtol, s.evaluations, s.beta, why)) {
-    return no_solution(s, "bore: " + why);
+    return no_solution(s, why);
   }
   s.bore_m = s.beta * meter.diameter_m;
   ++s.evaluations;

@@ -301,12 +301,20 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   if (!reduce_raw_row(checked, mapping.expansibility, reduced, error)) return LineKind::kBad;
 
   // The reduction as the shortest texts of its doubles, read as a reduced row.
+  // A solved row has no measured C, and what its stand-in decides is read as
+  // a harmless number that nothing shows.
   const double per_metre = mapping.diameter_mm ? 1 / kMetresPerMillimetre : 1 / kMetresPerInch;
-  const double values[] = {reduced.beta, reduced.diameter * per_metre, reduced.reynolds,
-                           reduced.measured};
+  double values[] = {reduced.beta, reduced.diameter * per_metre, reduced.reynolds,
+                     reduced.measured};
+  int field_count = 4;
+  if (mapping.solve) {
+    field_count = 3;
+    if (mapping.solve_mode == SolveMode::kBore) values[kBetaInput] = 0.5;
+    if (mapping.solve_mode == SolveMode::kMassFlow) values[kReynoldsInput] = 1e5;
+  }
   char text[4][32];
   std::vector<std::string_view> reduced_fields;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < field_count; ++i) {
     const auto end = std::to_chars(text[i], text[i] + sizeof text[i], values[i]).ptr;
     reduced_fields.emplace_back(text[i], static_cast<std::size_t>(end - text[i]));
   }
