@@ -8,6 +8,7 @@
 #include "models/asme1984_taps.h"
 #include "models/iso2003.h"
 #include "models/numeric.h"
+#include "table/evaluate/flow_uncertainty.h"
 
 namespace korvin {
 namespace {
@@ -112,6 +113,22 @@ RowResult evaluate_row(const TableRow& row, int base) {
                                                   row.diameter_double, r.uncertainty_iso2003);
 
   if (row.has_measured) form_residuals(row, r, std::make_index_sequence<kAllEquations>{});
+  if (row.raw) {
+    const RawRow& g = row.given;
+    FlowUncertaintyInputs u;
+    u.beta = row.beta_double;
+    u.gas = is_given(g.kappa);
+    u.dp = g.dp;
+    u.p1 = is_given(g.p1) ? g.p1 : g.p2 + g.dp;
+    u.kappa = g.kappa;
+    u.u_dp = row.u_dp;
+    u.u_rho1 = row.u_rho1;
+    u.u_bore = row.u_bore;
+    u.u_diameter = row.u_diameter;
+    u.u_qm = row.u_qm;
+    r.uncertainty_measured = uncertainty_measured_cd(u);
+    r.has_uncertainty_measured = std::isfinite(r.uncertainty_measured);
+  }
   return r;
 }
 

@@ -31,6 +31,9 @@ struct RowResult {
   std::int16_t status_api1985_asme1984 = 0;
   double uncertainty_iso2003 = 0;  // percent
   bool has_uncertainty_iso2003 = false;
+  // Of the measured C of a raw row, from the uncertainties its columns give.
+  double uncertainty_measured = 0;  // percent
+  bool has_uncertainty_measured = false;
   FailedLimits failed_limits = 0;
   // A solved row (TableRow::solved): every equation's solution, its Cd and
   // limits there in the fields above, the ISO uncertainty at the ISO

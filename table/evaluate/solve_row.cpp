@@ -128,7 +128,7 @@ SolveRequest solve_request(const TableRow& row, int base) {
   q.u_rho1 = row.u_rho1;
   q.u_bore = row.u_bore;
   q.u_diameter = row.u_diameter;
-  return q;
+  return q;  // u_qm: the flow is no measurement here
 }
 
 }  // namespace korvin

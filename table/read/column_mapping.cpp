@@ -51,7 +51,7 @@ constexpr RawKind kRawKinds[kRawInputCount] = {
     {Quantity::kDimensionless, true},  {Quantity::kDimensionless, true},
     {Quantity::kDimensionless, true},  {Quantity::kDimensionless, false},
     {Quantity::kDimensionless, false}, {Quantity::kDimensionless, false},
-    {Quantity::kDimensionless, false},
+    {Quantity::kDimensionless, false}, {Quantity::kDimensionless, false},
 };
 
 constexpr double kMetresPerInch = 0.0254;

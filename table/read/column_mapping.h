@@ -16,7 +16,7 @@
 // pipe_material as options; each row is reduced to the four fields above
 // (raw_row.h), and the raw columns are carried. A header that leaves out one
 // of qm, dp and bore is solved for it instead (more than one: no header);
-// u_dp, u_rho1, u_bore and u_diameter give the measured quantities'
+// u_dp, u_rho1, u_bore, u_diameter and u_qm give the measured quantities'
 // uncertainties in percent. A taps column may stand in
 // either kind. A name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
 // (units.h); without one a raw quantity is in SI, a length in the unit of the
@@ -62,6 +62,7 @@ enum RawInput {
   kURho1Input,
   kUBoreInput,
   kUDiameterInput,
+  kUQmInput,
   kRawInputCount
 };
 inline constexpr const char* kRawInputNames[kRawInputCount] = {"qm",
@@ -82,7 +83,8 @@ inline constexpr const char* kRawInputNames[kRawInputCount] = {"qm",
                                                                "u_dp",
                                                                "u_rho1",
                                                                "u_bore",
-                                                               "u_diameter"};
+                                                               "u_diameter",
+                                                               "u_qm"};
 
 struct ColumnMapping {
   bool header = false;
@@ -97,8 +99,8 @@ struct ColumnMapping {
   std::size_t raw_column[kRawInputCount] = {kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
                                             kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
                                             kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
-                                            kNoColumn, kNoColumn, kNoColumn, kNoColumn};
-  static_assert(kRawInputCount == 19, "every raw column starts as not in the input");
+                                            kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn};
+  static_assert(kRawInputCount == 20, "every raw column starts as not in the input");
   // To SI, of each raw column; a length column without a unit (unit_named
   // false) follows diameter_mm, as does the diameter of raw rows.
   UnitScale raw_scale[kRawInputCount];

@@ -267,8 +267,8 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
                        : nearest * (mapping.diameter_mm ? kMetresPerMillimetre : kMetresPerInch);
   }
 
-  double uncertainty[4];
-  for (int f = kUDpInput; f <= kUDiameterInput; ++f) {
+  double uncertainty[5];
+  for (int f = kUDpInput; f <= kUQmInput; ++f) {
     double& u = uncertainty[f - kUDpInput];
     if (!raw_value(fields, mapping, f, u, error)) return LineKind::kBad;
     // A named unit (%) gives a fraction; without one the column is in percent.
@@ -331,13 +331,15 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   row.u_rho1 = uncertainty[1];
   row.u_bore = uncertainty[2];
   row.u_diameter = uncertainty[3];
+  row.u_qm = uncertainty[4];
+  row.given = raw;
+  row.given.bore = reduced.bore;
+  row.given.diameter = reduced.diameter;
   if (mapping.solve) {
     row.solved = true;
     row.solve_mode = mapping.solve_mode;
     row.expansibility = mapping.expansibility;
-    row.given = raw;
-    row.given.bore = mapping.solve_mode == SolveMode::kBore ? kAbsent : reduced.bore;
-    row.given.diameter = reduced.diameter;
+    if (mapping.solve_mode == SolveMode::kBore) row.given.bore = kAbsent;
     row.has_measured = false;
   }
   return LineKind::kData;

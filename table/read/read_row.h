@@ -46,8 +46,8 @@ struct TableRow {
   double epsilon = 1;
   double pressure_ratio = kAbsent;
   // A raw row whose header leaves out qm, dp or bore (solve_mode), to be
-  // solved for it: given holds the quantities it gives, in SI, bore and
-  // diameter at flowing temperature. Of the fields above only those the
+  // solved for it. For every raw row, given holds the quantities it gives,
+  // in SI, bore and diameter at flowing temperature. Of the fields above only those the
   // given quantities decide hold: beta and bore where the bore is given,
   // reynolds where qm is, epsilon and pressure_ratio where dp and bore are
   // (epsilon in the mass-flow mode only).
@@ -60,6 +60,7 @@ struct TableRow {
   double u_rho1 = 0;
   double u_bore = 0;
   double u_diameter = 0;
+  double u_qm = 0;
 };
 
 // Empty, NA, N/A, NaN or null in any case: a value that is not there.

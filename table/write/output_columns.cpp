@@ -110,14 +110,19 @@ void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
   set_double(cell, r.has_uncertainty_iso2003, std::round(r.uncertainty_iso2003 * 10000) / 10000);
 }
 
+void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
+  set_double(cell, r.has_uncertainty_measured, std::round(r.uncertainty_measured * 10000) / 10000);
+}
+
 struct OutputColumn {
   const char* name;
   Fill fill;
 };
 
 constexpr std::size_t kComputedColumns = 4 + 3 * kAllEquations + 3;
-// Raw rows add the bore and the expansibility factor of their reduction.
-constexpr std::size_t kRawColumns = kComputedColumns + 2;
+// Raw rows add the bore and the expansibility factor of their reduction, and
+// the uncertainty of their measured C.
+constexpr std::size_t kRawColumns = kComputedColumns + 3;
 constexpr std::size_t kBoreColumn = 4;
 
 template <std::size_t N>
@@ -151,6 +156,7 @@ constexpr Columns<N> make_columns() {
   c[n++] = {"status_api1985_asme1984", status_api1985_asme1984_cell};
   add_equation_columns<LimitsCell>(c, n, kEach, &EquationDescriptor::limits_column);
   c[n++] = {"uncertainty_iso2003", uncertainty_cell};
+  if constexpr (N == kRawColumns) c[n++] = {"uncertainty_measured", uncertainty_measured_cell};
   return c;
 }
 

@@ -969,5 +969,22 @@ TEST_F(TableCli, SummaryOfTheDifferences) {
   EXPECT_EQ(fields_of(lines[4])[1], "7");
 }
 
+// A raw row's measured C has the uncertainty its columns give: water, beta
+// 0.5, u_qm 0.2, u_dp 0.1, u_rho1 0.05, u_bore 0.02, u_diameter 0.1 percent:
+// sqrt(0.2^2 + (0.133333 * 0.1)^2 + (2.133333 * 0.02)^2 + (0.1^2 + 0.05^2) / 4)
+// = 0.2124 to four decimals.
+TEST_F(TableCli, UncertaintyOfTheMeasuredC) {
+  const Result r = run({write("u.csv",
+                              "qm,dp,rho1,mu,bore,diameter,u_qm,u_dp,u_rho1,u_bore,u_diameter\n"
+                              "5,1e4,1000,1e-3,2,4,0.2,0.1,0.05,0.02,0.1\n"
+                              "5,1e4,1000,1e-3,2,4,,,,,\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::size_t at = column_of(fields_of(lines[0]), "uncertainty_measured");
+  EXPECT_EQ(fields_of(lines[1])[at], "0.2124");
+  EXPECT_EQ(fields_of(lines[2])[at], "0") << "nothing given, nothing uncertain";
+}
+
 }  // namespace
 }  // namespace korvin

@@ -25,9 +25,6 @@ namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-
-
-
 // The Cds as the equation routines give them, and the residuals against the
 // measured Cd only, empty where they cannot be formed.
 TEST(EvaluateRow, ResidualsAgainstTheMeasuredCdOnly) {

@@ -39,6 +39,18 @@ TEST(FlowUncertainty, CombinesEachTerm) {
   }
 }
 
+// The measured C: the same budget with the flow's uncertainty for C's.
+TEST(FlowUncertainty, OfTheMeasuredC) {
+  FlowUncertaintyInputs in{1e5, 0.5, 4, true, 25e3, 1e6, 1.3, 0.1, 0.2, 0.05, 0.1, 0.3};
+  // sqrt(0.3^2 + 0.0673077^2 + (0.133333 * 0.1)^2 + (2.133333 * 0.05)^2
+  //      + (0.1^2 + 0.2^2) / 4) = 0.3443630
+  EXPECT_NEAR(uncertainty_measured_cd(in), 0.3443630075942283, 1e-12);
+  in.beta = 0.8;  // beyond the ISO range of C, which this budget does not take
+  EXPECT_GT(uncertainty_measured_cd(in), 0.3);
+  const FlowUncertaintyInputs none{1e5, 0.5, 4, false, 1e4, 1e6, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(uncertainty_measured_cd(none), 0) << "nothing uncertain, no uncertainty";
+}
+
 TEST(FlowUncertainty, NoneOutsideTheBetaOfTheEquation) {
   double percent = -1;
   EXPECT_FALSE(uncertainty_qm_iso2003({1e5, 0.8, 4, false, 1e4, 1e6, 0, 0, 0, 0, 0}, percent));

@@ -159,7 +159,8 @@ TEST(Limits, OtherTapsAndTheExpansibility) {
     for (int e = 0; e < kAllEquations; ++e) {
       char text[kMaxFailuresLength];
       char* const end = put_failures(text, failed, e);
-      EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), c.expected[e]) << kEquations[e].id;
+      EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), c.expected[e])
+          << kEquations[e].id;
       EXPECT_EQ(inside_limits(failed, e), *c.expected[e] == '\0') << kEquations[e].id;
     }
   }

@@ -100,7 +100,9 @@ TEST(OutputNames, SolvedColumns) {
     std::string error;
     ASSERT_TRUE(read_header(c.header, layout, error)) << error;
     const std::vector<std::string> names = output_names(layout);
-    const auto at = std::find(names.begin(), names.end(), "uncertainty_iso2003");
+    // After the columns of raw rows, of which the uncertainty of the measured
+    // C is the last.
+    const auto at = std::find(names.begin(), names.end(), "uncertainty_measured");
     ASSERT_NE(at, names.end());
     EXPECT_EQ(*(at + 1), c.first_solved);
     EXPECT_EQ(*(at + 1 + static_cast<long>(c.count) - 2), "pressure_loss");
