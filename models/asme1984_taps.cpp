@@ -6,7 +6,12 @@
 
 namespace korvin {
 
+// The equations' machinery of equation_terms.h, wherever it is declared.
+namespace detail {}
+
 namespace {
+
+using namespace detail;
 
 // The coefficients as the flange routine has them: each the single nearest to
 // its decimal, except the exact doubles 1000000 and 0.75 of Z.

@@ -110,7 +110,7 @@ bool input_unit(InputField field, const Named& n, std::string_view column, Colum
       return false;
     }
     if (scale.factor != 1 || scale.offset != 0) {
-      error = "unit '" + std::string(n.name.unit) + "' of column '" + std::string(column) +
+      error = "unit '" + printable(n.name.unit) + "' of column '" + printable(column) +
               "' scales a pure number: write the number itself";
       return false;
     }
@@ -131,7 +131,7 @@ bool raw_unit(int field, const Named& n, std::string_view column, ColumnMapping&
               std::string& error) {
   if (n.name.unit.empty()) return true;
   if (kRawKinds[field].text) {
-    error = "column '" + std::string(column) + "' holds names and takes no unit";
+    error = "column '" + printable(column) + "' holds names and takes no unit";
     return false;
   }
   mapped.unit_named[field] = true;
@@ -266,7 +266,7 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
     if (mapped.diameter_unit_named && mapped.diameter_scale.factor != kMetresPerInch &&
         mapped.diameter_scale.factor != kMetresPerMillimetre) {
       error = "the diameter of reduced rows is in in or mm, not as column '" +
-              std::string(trim(names[mapped.column[kDiameterInput]])) + "' says";
+              printable(trim(names[mapped.column[kDiameterInput]])) + "' says";
       return false;
     }
     const std::string missing =

@@ -19,16 +19,7 @@ namespace {
 constexpr std::size_t kMaxQuotedField = 40;
 
 // The field as it may appear in a message: printable, and not too long.
-std::string quoted(std::string_view field) {
-  std::string q = "\"";
-  for (std::size_t i = 0; i < field.size() && i < kMaxQuotedField; ++i) {
-    const unsigned char c = static_cast<unsigned char>(field[i]);
-    q += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-  }
-  if (field.size() > kMaxQuotedField) q += "...";
-  q += '"';
-  return q;
-}
+std::string quoted(std::string_view field) { return '"' + printable(field, kMaxQuotedField) + '"'; }
 
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kMetresPerInch = 0.0254;
@@ -188,6 +179,22 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   return LineKind::kData;
 }
 
+// A raw field to the nearest double: raw quantities need not fit a single.
+bool read_raw_number(std::string_view field, const char* name, double& value, std::string& error) {
+  float single;
+  const NumberRead read = read_number(field, single, value);
+  if (read == NumberRead::kOk) return true;
+  if (read == NumberRead::kBeyondSingle) {
+    const std::string_view digits = field.front() == '+' ? field.substr(1) : field;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && end == digits.data() + digits.size()) return true;
+    error = std::string(name) + " " + quoted(field) + " is beyond double precision";
+    return false;
+  }
+  error = std::string(name) + " " + quoted(field) + " is not a number";
+  return false;
+}
+
 // The SI value of a raw field; kAbsent where it is missing. A length without
 // a unit of its own is in the unit of the diameter.
 bool raw_value(const std::vector<std::string_view>& fields, const ColumnMapping& mapping, int field,
@@ -197,12 +204,8 @@ bool raw_value(const std::vector<std::string_view>& fields, const ColumnMapping&
   if (column == kNoColumn || column >= fields.size() || is_missing_value(fields[column])) {
     return true;
   }
-  float single;
   double nearest;
-  if (read_number(fields[column], single, nearest) == NumberRead::kNotNumber) {
-    error = std::string(kRawInputNames[field]) + " " + quoted(fields[column]) + " is not a number";
-    return false;
-  }
+  if (!read_raw_number(fields[column], kRawInputNames[field], nearest, error)) return false;
   value = mapping.raw_scale[field].to_si(nearest);
   if (field == kBoreInput && !mapping.unit_named[field]) {
     value = nearest * (mapping.diameter_mm ? kMetresPerMillimetre : kMetresPerInch);
@@ -256,10 +259,8 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   }
   const std::size_t diameter_column = mapping.column[kDiameterInput];
   if (diameter_column < count && !is_missing_value(fields[diameter_column])) {
-    float single;
     double nearest;
-    if (read_number(fields[diameter_column], single, nearest) == NumberRead::kNotNumber) {
-      error = "diameter " + quoted(fields[diameter_column]) + " is not a number";
+    if (!read_raw_number(fields[diameter_column], "diameter", nearest, error)) {
       return LineKind::kBad;
     }
     raw.diameter = mapping.diameter_unit_named

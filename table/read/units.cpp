@@ -116,8 +116,8 @@ bool is_known_unit(std::string_view unit) {
 bool find_unit_scale(Quantity quantity, std::string_view unit, std::string_view column,
                      UnitScale& scale, std::string& error) {
   unit = trim(unit);
-  const auto refuse = [&](std::string why) {
-    error = why + " in column '" + std::string(column) + "'";
+  const auto refuse = [&](const std::string& why) {
+    error = why + " in column '" + printable(column) + "'";
     return false;
   };
   const std::string text(unit);
@@ -127,13 +127,13 @@ bool find_unit_scale(Quantity quantity, std::string_view unit, std::string_view 
   ut_system* system = unit_system();
   if (system == nullptr) return refuse("the unit database of UDUNITS-2 cannot be read");
   std::unique_ptr<ut_unit, UnitDeleter> from(ut_parse(system, parsed.c_str(), UT_UTF8));
-  if (!from || unit.empty()) return refuse("unknown unit '" + text + "'");
+  if (!from || unit.empty()) return refuse("unknown unit '" + printable(text) + "'");
   std::unique_ptr<ut_unit, UnitDeleter> to(ut_parse(system, info(quantity).si_unit, UT_ASCII));
   if (!to || !ut_are_convertible(from.get(), to.get())) {
-    return refuse("'" + text + "' is not a unit of " + info(quantity).name);
+    return refuse("'" + printable(text) + "' is not a unit of " + info(quantity).name);
   }
   cv_converter* converter = ut_get_converter(from.get(), to.get());
-  if (converter == nullptr) return refuse("unknown unit '" + text + "'");
+  if (converter == nullptr) return refuse("unknown unit '" + printable(text) + "'");
   const double offset = cv_convert_double(converter, 0.0);
   scale.factor = to_fifteen_digits(cv_convert_double(converter, 1.0) - offset);
   scale.offset = offset;

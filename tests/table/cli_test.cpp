@@ -295,6 +295,12 @@ TEST_F(TableCli, UsageErrors) {
        "korvin-table: option '--summary' doesn't allow an argument\n",
        "argument to a flag"},
       {{"x.csv", "x.csv"}, "korvin-table: more than one FILE given\n", "two files"},
+      {{"--taps=pipe", "x.csv"},
+       "korvin-table: unknown taps 'pipe' (flange, corner or D-D/2)\n",
+       "bad taps"},
+      {{"--expansibility=1989", "x.csv"},
+       "korvin-table: unknown expansibility '1989' (2003 or 1991)\n",
+       "bad expansibility form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -384,6 +390,28 @@ TEST_F(TableCli, ExampleDataSet) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind(kHeader, 0), 0u);
   EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 5);
+}
+
+// The raw example: every row reduced, the units of its header read, exit 0;
+// as the README shows its first row.
+TEST_F(TableCli, RawExampleDataSet) {
+  const Result r = run({KORVIN_SOURCE_DIR "/examples/raw-calibration.csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("beta,diameter_mm,reynolds,measured,bore_mm,epsilon,cd_api1990,", 0), 0u)
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 10);
+  EXPECT_NE(r.out.find("\n0.49677293174261683,102.26,24852.300966913477,0.6104757554142871,50.8,"
+                       "1,"),
+            std::string::npos);
+}
+
+// A header that names an unknown unit stops the run before any row.
+TEST_F(TableCli, UnknownUnitInTheHeader) {
+  const Result r = run({}, "qm [scfh],dp,rho1,mu,bore,diameter\n1,1e4,1000,1e-3,2,4\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "korvin-table: line 1: unknown unit 'scfh' in column 'qm [scfh]'\n");
 }
 
 std::string fixture(const char* name) {

@@ -88,6 +88,9 @@ TEST(Units, RefusesNamingUnitAndColumn) {
       {Quantity::kDimensionless, "mm", "beta [mm]",
        "'mm' is not a unit of dimensionless numbers in column 'beta [mm]'"},
       {Quantity::kLength, "-", "bore [-]", "'-' is not a unit of length in column 'bore [-]'"},
+      {Quantity::kPressure, "i\x9aH2O", "dp (i\x9aH2O)",
+       "unknown unit 'i?H2O' in column 'dp (i?H2O)'"},
+      {Quantity::kTemperature, "°X", "T [°X]", "unknown unit '??X' in column 'T [??X]'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);

@@ -192,6 +192,9 @@ TEST(RawRows, BadRowsNameTheQuantity) {
       {"8.9,25000,500000,998.2,0.001,,2,4,,,pipe", "taps \"pipe\" is not flange, corner or D-D/2"},
       {"8.9,25 kPa,500000,998.2,0.001,,2,4,,,flange", "dp \"25 kPa\" is not a number"},
       {"8.9,25000,500000,998.2,,,2,4,,,flange", "mu is missing"},
+      {"1e999,25000,500000,998.2,0.001,,2,4,,,flange", "qm \"1e999\" is beyond double precision"},
+      {"1e300,25000,500000,998.2,0.001,,2,4,,,flange",
+       "reynolds \"1.2531885282826405e+304\" is beyond single precision"},
       {"8.9,25000,500000,998.2,0.001,,2,4,60,316,flange,1e-5",
        "bore_alpha and bore_material are both given: give one of them"},
       {"8.9,25000,500000,998.2,0.001,,2,4,60,316,flange,1e-5,7",
@@ -216,6 +219,35 @@ TEST(RawRows, UnknownUnitStopsTheRun) {
   EXPECT_TRUE(o.stopped);
   EXPECT_EQ(o.out, "");
   EXPECT_NE(o.err.find("unknown unit 'scfh' in column 'qm [scfh]'"), std::string::npos) << o.err;
+}
+
+}  // namespace
+}  // namespace korvin
+
+namespace korvin {
+namespace {
+
+// Raw rows give the same output however the input is cut into blocks and
+// on however many workers.
+TEST(RawRows, SameOutputForEveryBlockSizeAndJobs) {
+  // A qm beyond the single range, in a row bad for another reason: read to
+  // the double, never left unread.
+  const std::string text = std::string(kUsInput) + "38465,0,600,2.05,0.011,1.3,3.5,7.981,,,,\n" +
+                           "1e300,1e-300,600,-2,0.011,0.1,9,7.981,-500,316,,pipe\n" +
+                           "1e300,1e-300,600,-2,0.011,0.1,9,7.981,-500,316,,\n";
+  const RunOutput whole = run_text(text, table_options());
+  ASSERT_FALSE(whole.out.empty());
+  for (const std::size_t block_size : {1, 2, 3, 5, 8, 13, 64}) {
+    for (const int jobs : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "blocks of " << block_size << ", jobs " << jobs);
+      TableOptions options = table_options();
+      options.block_size = block_size;
+      options.jobs = jobs;
+      const RunOutput pieces = run_text(text, options);
+      EXPECT_EQ(pieces.out, whole.out);
+      EXPECT_EQ(pieces.err, whole.err);
+    }
+  }
 }
 
 }  // namespace
