@@ -84,8 +84,20 @@ constexpr std::string_view kUsageInputEnd =
     "              dp_mbar, mu [cP], D [in], temperature [degF]; any unit that\n"
     "              UDUNITS-2 reads, with psia, inH2O (60 degF), cP and lbm.\n"
     "              The output then writes the reduced beta, diameter, reynolds\n"
-    "              and measured, then bore and epsilon; the raw columns are\n"
-    "              carried.\n";
+    "              and measured, then bore and epsilon, and last\n"
+    "              uncertainty_measured (percent, from columns u_qm, u_dp,\n"
+    "              u_rho1, u_bore, u_diameter in percent); the raw columns are\n"
+    "              carried.\n"
+    "Solved rows:  a raw header that leaves out one of qm, dp and bore solves\n"
+    "              every row for it by each equation: qm_<eq> (kg/s), dp_<eq>\n"
+    "              (Pa) or bore_<eq> (the diameter's unit) and beta_<eq>; then\n"
+    "              reynolds_<eq>, difference_<eq> (percent from the --base\n"
+    "              equation's), pressure_loss (Pa, ISO) and uncertainty_qm_iso2003\n"
+    "              (percent, with columns u_dp, u_rho1, u_bore, u_diameter in\n"
+    "              percent, 0 where absent), after the other computed columns,\n"
+    "              whose cd_<eq> and limits_<eq> are at each solution. A row an\n"
+    "              equation has no solution for (flange-only equations aside)\n"
+    "              is rejected; --summary gives the differences' statistics.\n";
 
 constexpr std::string_view kUsageEnd =
     "\n"
@@ -96,11 +108,12 @@ constexpr std::string_view kUsageEnd =
     "Exit status: 0 when every row was read (or there was none), 1 when some rows\n"
     "were rejected or --plot found no residual to draw, 2 when the file cannot be\n"
     "read, is compressed other than with gzip, does not start as UTF-8 text, has a\n"
-    "header that lacks beta, diameter or reynolds (or a raw quantity), names a\n"
-    "column twice, names an unknown unit or lacks the --plot-by column, when every\n"
-    "row was rejected (the run stops once the first 100 are, all for one reason,\n"
-    "with a hint), when the output or the plot cannot be written, when the plot's\n"
-    "FILE is refused (before any row is read), or when the command line is wrong.\n"
+    "header that lacks beta, diameter or reynolds (or a raw quantity, or more than\n"
+    "one of qm, dp and bore), names a column twice, names an unknown unit or lacks\n"
+    "the --plot-by column, when every row was rejected (the run stops once the\n"
+    "first 100 are, all for one reason, with a hint), when the output or the plot\n"
+    "cannot be written, when the plot's FILE is refused (before any row is read),\n"
+    "or when the command line is wrong.\n"
     "\n";
 
 // "              beta: beta, b, ..." wrapped under the indent of the input rules.
@@ -204,6 +217,21 @@ constexpr OptionEntry kOptionTable[] = {
        }
        o.expansibility = f == "2003" ? Expansibility::kIso2003 : Expansibility::k1991;
        return true;
+     }},
+    {"base", '\0', "EQUATION",
+     "the equation whose solved quantity the differences of\n"
+     "solved rows are from: api1990, api1985, asme1984 or\n"
+     "iso2003 (the default)",
+     Action::kRun,
+     [](const char* name, TableOptions& o, std::string& error) {
+       for (const EquationDescriptor& d : kEquations) {
+         if (std::string_view(name) != d.id) continue;
+         o.base = d.index;
+         return true;
+       }
+       error =
+           "unknown equation '" + std::string(name) + "' (api1990, api1985, asme1984 or iso2003)";
+       return false;
      }},
     {"format", '\0', "F",
      "write the rows (or the summary) as csv (the default), tsv\n"

@@ -210,6 +210,28 @@ bool inside_limits(FailedLimits failed, int equation) {
   return (failed & kRanges.of[equation].mask) == 0;
 }
 
+bool beta_range(int equation, Taps taps, double& min, double& max) {
+  bool has_min = false, has_max = false;
+  const EquationRange& range = kRanges.of[equation];
+  for (std::size_t i = range.first; i < range.end; ++i) {
+    if (kLimits[i].quantity != Quantity::kBeta || (kLimits[i].taps & taps_bit(taps)) == 0) {
+      continue;
+    }
+    if (kLimits[i].kind == kAtLeast) {
+      min = kLimits[i].bound;
+      has_min = true;
+    } else {
+      max = kLimits[i].bound;
+      has_max = true;
+    }
+  }
+  return has_min && has_max;
+}
+
+FailedLimits limits_of(FailedLimits failed, int equation) {
+  return failed & kRanges.of[equation].mask;
+}
+
 char* put_failures(char* p, FailedLimits failed, int equation) {
   const EquationRange& range = kRanges.of[equation];
   if ((failed & range.mask) == 0) return p;

@@ -32,6 +32,13 @@ FailedLimits check_limits(const LimitInputs& row);
 // Whether the row lies inside the limits of the equation (an EquationIndex).
 bool inside_limits(FailedLimits failed, int equation);
 
+// The range of beta the equation is published for with the taps; false
+// where the table has none (the API equations for other than flange taps).
+bool beta_range(int equation, Taps taps, double& min, double& max);
+
+// The failed limits of the equation alone.
+FailedLimits limits_of(FailedLimits failed, int equation);
+
 // The longest text put_failures writes for one equation.
 inline constexpr std::size_t kMaxFailuresLength = 160;
 

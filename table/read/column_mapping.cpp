@@ -42,7 +42,9 @@ constexpr RawKind kRawKinds[kRawInputCount] = {
     {Quantity::kTemperature, false},   {Quantity::kTemperature, false},
     {Quantity::kExpansion, false},     {Quantity::kExpansion, false},
     {Quantity::kDimensionless, true},  {Quantity::kDimensionless, true},
-    {Quantity::kDimensionless, true},
+    {Quantity::kDimensionless, true},  {Quantity::kDimensionless, false},
+    {Quantity::kDimensionless, false}, {Quantity::kDimensionless, false},
+    {Quantity::kDimensionless, false}, {Quantity::kDimensionless, false},
 };
 
 constexpr double kMetresPerInch = 0.0254;
@@ -152,18 +154,27 @@ std::string missing_list(const ColumnMapping& m, std::initializer_list<InputFiel
 bool check_raw(ColumnMapping& m, std::string& error) {
   for (const InputField f : {kBetaInput, kReynoldsInput, kMeasuredInput}) {
     if (m.column[f] == kNoColumn) continue;
-    error = std::string("the header names both qm and ") + kInputFieldNames[f] +
+    error = std::string("the header names raw quantities and ") + kInputFieldNames[f] +
             ": raw rows give beta, reynolds and measured by their reduction";
     return false;
   }
-  const std::string missing =
-      missing_list(m, {kDiameterInput}, {kQmInput, kDpInput, kRho1Input, kMuInput, kBoreInput});
-  if (!missing.empty()) {
-    error = "the header has no column for " + missing +
-            " (raw rows need qm, dp, rho1, mu, bore and diameter; p1 or p2 with kappa for a "
-            "gas)";
+  const std::string unsolvable = missing_list(m, {}, {kQmInput, kDpInput, kBoreInput});
+  if (unsolvable.find(',') != std::string::npos) {
+    error = "the header has no column for " + unsolvable +
+            " (raw rows may leave out one of qm, dp and bore, which is then solved for)";
     return false;
   }
+  const std::string missing = missing_list(m, {kDiameterInput}, {kRho1Input, kMuInput});
+  if (!missing.empty()) {
+    error = "the header has no column for " + missing +
+            " (raw rows need qm, dp, rho1, mu, bore and diameter, or all but one of qm, dp "
+            "and bore; p1 or p2 with kappa for a gas)";
+    return false;
+  }
+  m.solve = !unsolvable.empty();
+  if (m.raw_column[kQmInput] == kNoColumn) m.solve_mode = SolveMode::kMassFlow;
+  if (m.raw_column[kDpInput] == kNoColumn) m.solve_mode = SolveMode::kDifferentialPressure;
+  if (m.raw_column[kBoreInput] == kNoColumn) m.solve_mode = SolveMode::kBore;
   return true;
 }
 

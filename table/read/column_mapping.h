@@ -15,7 +15,10 @@
 // p2, rho1, mu, kappa, bore and diameter, with temperature,
 // reference_temperature, bore_alpha or bore_material, pipe_alpha or
 // pipe_material as options; each row is reduced to the four fields above
-// (raw_row.h), and the raw columns are carried. A taps column may stand in
+// (raw_row.h), and the raw columns are carried. A header that leaves out one
+// of qm, dp and bore is solved for it instead (more than one: no header);
+// u_dp, u_rho1, u_bore, u_diameter and u_qm give the measured quantities'
+// uncertainties in percent. A taps column may stand in
 // either kind. A name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
 // (units.h); without one a raw quantity is in SI, a length in the unit of the
 // diameter.
@@ -57,6 +60,12 @@ enum RawInput {
   kBoreMaterialInput,
   kPipeMaterialInput,
   kTapsInput,
+  // The uncertainties of the measured quantities, percent, for that of the flow.
+  kUDpInput,
+  kURho1Input,
+  kUBoreInput,
+  kUDiameterInput,
+  kUQmInput,
   kRawInputCount
 };
 inline constexpr const char* kRawInputNames[kRawInputCount] = {"qm",
@@ -73,7 +82,12 @@ inline constexpr const char* kRawInputNames[kRawInputCount] = {"qm",
                                                                "pipe_alpha",
                                                                "bore_material",
                                                                "pipe_material",
-                                                               "taps"};
+                                                               "taps",
+                                                               "u_dp",
+                                                               "u_rho1",
+                                                               "u_bore",
+                                                               "u_diameter",
+                                                               "u_qm"};
 
 // How every line of the input is cut into fields and its numbers read.
 struct LineFormat {
@@ -95,11 +109,16 @@ struct ColumnMapping {
   bool raw = false;
   std::size_t raw_column[kRawInputCount] = {kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
                                             kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
+                                            kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
                                             kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn};
+  static_assert(kRawInputCount == 20, "every raw column starts as not in the input");
   // To SI, of each raw column; a length column without a unit (unit_named
   // false) follows diameter_mm, as does the diameter of raw rows.
   UnitScale raw_scale[kRawInputCount];
   bool unit_named[kRawInputCount] = {};
+  // Raw rows whose header leaves out one of qm, dp and bore are solved for it.
+  bool solve = false;
+  SolveMode solve_mode = SolveMode::kMassFlow;
   UnitScale diameter_scale;  // of raw rows, to metres, where the header names the unit
   bool diameter_unit_named = false;
 
@@ -127,9 +146,10 @@ bool names_needed_columns(const std::vector<std::string_view>& names, const Colu
 // names the unit (diameter_in, diameter_mm), and its taps and expansibility.
 // False, with error saying what is wrong (for a missing column: the columns
 // found and the names accepted) and the mapping left alone, when it lacks
-// beta, diameter or reynolds (or, for raw rows, qm, dp, rho1, mu, bore or
-// diameter), names one twice, mixes raw and reduced columns, or names a unit
-// that is unknown or not one of its column's quantity.
+// beta, diameter or reynolds (or, for raw rows, rho1, mu or diameter, or more
+// than one of qm, dp and bore), names one twice, mixes raw and reduced
+// columns, or names a unit that is unknown or not one of its column's
+// quantity.
 bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapping,
                  std::string& error);
 

@@ -26,6 +26,10 @@ enum class Expansibility {
   k1991,     // ISO 5167:1980/1991, ASME MFC-3M-1984, API 1990
 };
 
+// The one of qm, dp and bore that a header leaves out: each row is then
+// solved for it by every equation instead of reduced.
+enum class SolveMode { kMassFlow, kDifferentialPressure, kBore };
+
 struct RawRow {
   double qm = kAbsent;        // mass flow, kg/s
   double dp = kAbsent;        // differential pressure, Pa

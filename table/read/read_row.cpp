@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -338,16 +339,54 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
                        : nearest * (mapping.diameter_mm ? kMetresPerMillimetre : kMetresPerInch);
   }
 
+  double uncertainty[5];
+  for (int f = kUDpInput; f <= kUQmInput; ++f) {
+    double& u = uncertainty[f - kUDpInput];
+    if (!raw_value(fields, mapping, f, u, error)) return LineKind::kBad;
+    // A named unit (%) gives a fraction; without one the column is in percent.
+    if (!is_given(u)) u = 0;
+    if (mapping.unit_named[f]) u *= 100;
+    if (!(u >= 0) || !std::isfinite(u)) {
+      error = std::string(kRawInputNames[f]) + " must be 0 or above";
+      return LineKind::kBad;
+    }
+  }
+  // A row solved for a quantity goes through the same checks and thermal
+  // correction, with a stand-in for the quantity it leaves out.
+  RawRow checked = raw;
+  if (mapping.solve) {
+    switch (mapping.solve_mode) {
+      case SolveMode::kMassFlow:
+        checked.qm = 1;
+        break;
+      case SolveMode::kDifferentialPressure:
+        // Below any upstream pressure, so that a gas passes.
+        checked.dp = is_given(raw.p1) && raw.p1 > 0 ? raw.p1 * 1e-6 : 1;
+        break;
+      case SolveMode::kBore:
+        checked.bore = raw.diameter / 2;
+        if (is_given(raw.temperature) && !is_given(raw.bore_alpha)) checked.bore_alpha = 0;
+        break;
+    }
+  }
   ReducedRow reduced;
-  if (!reduce_raw_row(raw, mapping.expansibility, reduced, error)) return reject();
+  if (!reduce_raw_row(checked, mapping.expansibility, reduced, error)) return reject();
 
   // The reduction as the shortest texts of its doubles, read as a reduced row.
+  // A solved row has no measured C, and what its stand-in decides is read as
+  // a harmless number that nothing shows.
   const double per_metre = mapping.diameter_mm ? 1 / kMetresPerMillimetre : 1 / kMetresPerInch;
-  const double values[] = {reduced.beta, reduced.diameter * per_metre, reduced.reynolds,
-                           reduced.measured};
+  double values[] = {reduced.beta, reduced.diameter * per_metre, reduced.reynolds,
+                     reduced.measured};
+  int field_count = 4;
+  if (mapping.solve) {
+    field_count = 3;
+    if (mapping.solve_mode == SolveMode::kBore) values[kBetaInput] = 0.5;
+    if (mapping.solve_mode == SolveMode::kMassFlow) values[kReynoldsInput] = 1e5;
+  }
   char text[4][32];
   std::vector<std::string_view> reduced_fields;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < field_count; ++i) {
     const auto end = std::to_chars(text[i], text[i] + sizeof text[i], values[i]).ptr;
     reduced_fields.emplace_back(text[i], static_cast<std::size_t>(end - text[i]));
   }
@@ -363,6 +402,21 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   row.bore = reduced.bore * per_metre;
   row.epsilon = reduced.epsilon;
   row.pressure_ratio = reduced.pressure_ratio;
+  row.u_dp = uncertainty[0];
+  row.u_rho1 = uncertainty[1];
+  row.u_bore = uncertainty[2];
+  row.u_diameter = uncertainty[3];
+  row.u_qm = uncertainty[4];
+  row.given = raw;
+  row.given.bore = reduced.bore;
+  row.given.diameter = reduced.diameter;
+  if (mapping.solve) {
+    row.solved = true;
+    row.solve_mode = mapping.solve_mode;
+    row.expansibility = mapping.expansibility;
+    if (mapping.solve_mode == SolveMode::kBore) row.given.bore = kAbsent;
+    row.has_measured = false;
+  }
   return LineKind::kData;
 }
 }  // namespace

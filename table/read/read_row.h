@@ -49,6 +49,22 @@ struct TableRow {
   double bore = 0;
   double epsilon = 1;
   double pressure_ratio = kAbsent;
+  // A raw row whose header leaves out qm, dp or bore (solve_mode), to be
+  // solved for it. For every raw row, given holds the quantities it gives,
+  // in SI, bore and diameter at flowing temperature. Of the fields above only those the
+  // given quantities decide hold: beta and bore where the bore is given,
+  // reynolds where qm is, epsilon and pressure_ratio where dp and bore are
+  // (epsilon in the mass-flow mode only).
+  bool solved = false;
+  SolveMode solve_mode = SolveMode::kMassFlow;
+  Expansibility expansibility = Expansibility::kIso2003;
+  RawRow given{};
+  // The measured quantities' uncertainties, percent (0 where not given).
+  double u_dp = 0;
+  double u_rho1 = 0;
+  double u_bore = 0;
+  double u_diameter = 0;
+  double u_qm = 0;
 };
 
 // The texts that mean "no value here", as spreadsheets and data languages

@@ -86,7 +86,11 @@ void reject_line(long long line_number, const RowFault& fault, std::string_view 
 void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
               BlockOutput& output) {
   output.watch.read_row();
-  RowResult result = evaluate_row(row);
+  RowResult result = evaluate_row(row, setup.options.base);
+  if (!result.error.empty()) {
+    reject_line(line_number, {FaultKind::kRawRow, kNoField}, result.error, output);
+    return;
+  }
   if (setup.options.inside_limits) keep_inside_limits(result);
   if (!setup.options.plot_path.empty() && row.has_measured) {
     add_plot_points(setup, row, result, line_number, output);

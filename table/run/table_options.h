@@ -6,6 +6,7 @@
 #include <string>
 
 #include "models/taps.h"
+#include "table/evaluate/equations.h"
 #include "table/read/raw_row.h"
 #include "table/read/column_names.h"
 #include "table/read/input_format.h"
@@ -23,6 +24,7 @@ struct TableOptions {
   bool diameter_mm = false;    // the unit of a diameter column that does not name one
   Taps taps = Taps::kFlange;   // of rows without a taps column
   Expansibility expansibility = Expansibility::kIso2003;  // of gas rows
+  int base = kIso2003;  // the equation the differences of solved rows are from
   OutputFormat format = OutputFormat::kCsv;
   std::string plot_path;  // empty: no plot, and no plot points kept
   std::string plot_by;    // the carried column whose values colour the plot's points

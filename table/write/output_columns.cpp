@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "table/write/solved_columns.h"
+
 namespace korvin {
 namespace {
 
@@ -41,8 +43,12 @@ void equation_cell(bool present, double v, OutputCell& cell) {
 // than the rest of the writing); a column of an equation is made for it.
 using Fill = void (*)(const TableRow& row, const RowResult& r, OutputCell& cell);
 
+// Of a solved row, the fields that its given quantities do not decide are
+// empty: they differ from equation to equation.
+bool solving(const TableRow& row, SolveMode mode) { return row.solved && row.solve_mode == mode; }
+
 void beta_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kBetaInput, true, row.beta, row.beta_double, cell);
+  input_cell(row, kBetaInput, !solving(row, SolveMode::kBore), row.beta, row.beta_double, cell);
 }
 
 void diameter_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
@@ -52,7 +58,8 @@ void diameter_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
 }
 
 void reynolds_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kReynoldsInput, true, row.reynolds, row.reynolds_double, cell);
+  input_cell(row, kReynoldsInput, !solving(row, SolveMode::kMassFlow), row.reynolds,
+             row.reynolds_double, cell);
 }
 
 void measured_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
@@ -60,11 +67,11 @@ void measured_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
 }
 
 void bore_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  set_double(cell, true, row.bore);
+  set_double(cell, !solving(row, SolveMode::kBore), row.bore);
 }
 
 void epsilon_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  set_double(cell, true, row.epsilon);
+  set_double(cell, !row.solved || row.solve_mode == SolveMode::kMassFlow, row.epsilon);
 }
 
 template <int e>
@@ -110,14 +117,19 @@ void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
   set_double(cell, r.has_uncertainty_iso2003, std::round(r.uncertainty_iso2003 * 10000) / 10000);
 }
 
+void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
+  set_double(cell, r.has_uncertainty_measured, std::round(r.uncertainty_measured * 10000) / 10000);
+}
+
 struct OutputColumn {
   const char* name;
   Fill fill;
 };
 
 constexpr std::size_t kComputedColumns = 4 + 3 * kAllEquations + 3;
-// Raw rows add the bore and the expansibility factor of their reduction.
-constexpr std::size_t kRawColumns = kComputedColumns + 2;
+// Raw rows add the bore and the expansibility factor of their reduction, and
+// the uncertainty of their measured C.
+constexpr std::size_t kRawColumns = kComputedColumns + 3;
 constexpr std::size_t kBoreColumn = 4;
 
 template <std::size_t N>
@@ -151,20 +163,32 @@ constexpr Columns<N> make_columns() {
   c[n++] = {"status_api1985_asme1984", status_api1985_asme1984_cell};
   add_equation_columns<LimitsCell>(c, n, kEach, &EquationDescriptor::limits_column);
   c[n++] = {"uncertainty_iso2003", uncertainty_cell};
+  if constexpr (N == kRawColumns) c[n++] = {"uncertainty_measured", uncertainty_measured_cell};
   return c;
 }
 
 constexpr Columns<kComputedColumns> kColumns = make_columns<kComputedColumns>();
 constexpr Columns<kRawColumns> kRawRowColumns = make_columns<kRawColumns>();
 
+// A solved row's columns stand between the computed and the carried ones.
 template <std::size_t N>
 void fill_cells(const Columns<N>& columns, const ColumnMapping& mapping, const TableRow& row,
                 const RowResult& result, const FieldList& fields, std::vector<OutputCell>& cells) {
-  cells.resize(N + mapping.carried.size());
+  const std::size_t solved = mapping.solve ? solved_column_count(mapping.solve_mode) : 0;
+  const std::size_t computed = N + solved;
+  cells.resize(computed + mapping.carried.size());
   for (std::size_t i = 0; i < N; ++i) columns[i].fill(row, result, cells[i]);
+  if (solved != 0) {
+    if (result.solved) {
+      const double length_per_metre = mapping.diameter_mm ? 1000 : 1 / 0.0254;
+      solved_cells(mapping.solve_mode, length_per_metre, *result.solved, &cells[N]);
+    } else {
+      for (std::size_t i = N; i < computed; ++i) set_single(cells[i], false, 0);
+    }
+  }
   for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
     const std::size_t column = mapping.carried[i];
-    set_text(cells[N + i],
+    set_text(cells[computed + i],
              column < fields.fields.size() ? fields.fields[column] : std::string_view());
   }
 }
@@ -180,6 +204,7 @@ std::vector<std::string> output_names(const ColumnMapping& mapping) {
     for (const OutputColumn& c : kColumns) names.emplace_back(c.name);
   }
   if (mapping.diameter_mm) names[kDiameterInput] = "diameter_mm";
+  if (mapping.solve) add_solved_names(mapping.solve_mode, names);
   names.insert(names.end(), mapping.carried_names.begin(), mapping.carried_names.end());
   return names;
 }

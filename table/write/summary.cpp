@@ -34,6 +34,12 @@ OutputCell statistic_cell(bool present, long double v, bool single) {
 }  // namespace
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
+  if (result.solved) {
+    for (int e = 0; e < kAllEquations; ++e) {
+      if (result.solved->has_difference[e]) add(summary.stats[e], result.solved->difference[e]);
+    }
+    return;
+  }
   if (!row.has_measured) return;
   for (int e = 0; e < kAllEquations; ++e) {
     double residual;

@@ -21,7 +21,8 @@ struct ResidualStats {
   double max = 0;
 };
 
-// Residual statistics per equation, over the rows that have a measured Cd.
+// Residual statistics per equation, over the rows that have a measured Cd;
+// for solved rows, those of the differences from the base equation.
 struct Summary {
   ResidualStats stats[kAllEquations];
 };

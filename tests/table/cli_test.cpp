@@ -1465,5 +1465,105 @@ TEST_F(TableCli, EarlyStopSaysWhy) {
   EXPECT_EQ(one_good.status, 1);
 }
 
+// The fields of a CSV line that holds no quoted field.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    fields.push_back(line.substr(start, comma - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The column of a name in a header's fields.
+std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
+  const auto at = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(at, header.end()) << name;
+  return static_cast<std::size_t>(at - header.begin());
+}
+
+// The example gas meter solved for its flow by every equation; each flow fed
+// back as a raw row of its own reduces to that equation's C there: to 1e-12
+// for the ISO equation, to the single precision of the historic ones.
+TEST_F(TableCli, SolvedFlowFedBackReducesToTheSameC) {
+  const std::string example = read_file(KORVIN_SOURCE_DIR "/examples/gas_meter.csv");
+  std::vector<std::string> input;
+  for (const std::string& line : lines_of(example)) {
+    if (!line.empty() && line[0] != '#') input.push_back(line);
+  }
+  const Result solved = run({KORVIN_SOURCE_DIR "/examples/gas_meter.csv"});
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  const std::vector<std::string> lines = lines_of(solved.out);
+  ASSERT_EQ(lines.size(), input.size());
+  const std::vector<std::string> header = fields_of(lines[0]);
+  for (const char* id : {"api1990", "api1985", "asme1984", "iso2003"}) {
+    SCOPED_TRACE(id);
+    const std::size_t qm = column_of(header, std::string("qm_") + id);
+    const std::size_t cd = column_of(header, std::string("cd_") + id);
+    std::string fed = input[0] + ",qm\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      fed += input[i] + "," + fields_of(lines[i])[qm] + "\n";
+    }
+    const Result reduced = run({write("fed.csv", fed)});
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const std::vector<std::string> out = lines_of(reduced.out);
+    ASSERT_EQ(out.size(), lines.size());
+    const std::size_t measured = column_of(fields_of(out[0]), "measured");
+    const bool single = std::string_view(id) != "iso2003";
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      SCOPED_TRACE(i);
+      const double want = std::strtod(fields_of(lines[i])[cd].c_str(), nullptr);
+      const double got = std::strtod(fields_of(out[i])[measured].c_str(), nullptr);
+      EXPECT_NEAR(got, want, (single ? 2.5e-7 : 1e-12) * want);
+    }
+  }
+}
+
+TEST_F(TableCli, SolvedRowsAndTheirFaults) {
+  // A flow too slow for the historic equations (Re below 100) is a bad row.
+  const Result r =
+      run({write("slow.csv", "dp,rho1,mu,bore,diameter\n25000,999,1e-3,3,6\n100,999,50,3,6\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("korvin-table: line 3: api1990: qm: Re below 100", 0), 0u) << r.err;
+  EXPECT_EQ(lines_of(r.out).size(), 2u) << "the good row is written";
+
+  const Result two = run({write("two.csv", "dp,rho1,mu,diameter\n25000,999,1e-3,6\n")});
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.err,
+            "korvin-table: line 1: the header has no column for qm, bore (raw rows may leave out "
+            "one of qm, dp and bore, which is then solved for)\n");
+  EXPECT_EQ(two.out, "");
+}
+
+// --summary of solved rows: the differences from the base equation, which
+// are its own zero.
+TEST_F(TableCli, SummaryOfTheDifferences) {
+  const Result r =
+      run({"--summary", "--base=api1985", KORVIN_SOURCE_DIR "/examples/gas_meter.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "api1985,7,0,0,0,0,0");
+  EXPECT_EQ(fields_of(lines[4])[1], "7");
+}
+
+// A raw row's measured C has the uncertainty its columns give: water, beta
+// 0.5, u_qm 0.2, u_dp 0.1, u_rho1 0.05, u_bore 0.02, u_diameter 0.1 percent:
+// sqrt(0.2^2 + (0.133333 * 0.1)^2 + (2.133333 * 0.02)^2 + (0.1^2 + 0.05^2) / 4)
+// = 0.2124 to four decimals.
+TEST_F(TableCli, UncertaintyOfTheMeasuredC) {
+  const Result r = run({write("u.csv",
+                              "qm,dp,rho1,mu,bore,diameter,u_qm,u_dp,u_rho1,u_bore,u_diameter\n"
+                              "5,1e4,1000,1e-3,2,4,0.2,0.1,0.05,0.02,0.1\n"
+                              "5,1e4,1000,1e-3,2,4,,,,,\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::size_t at = column_of(fields_of(lines[0]), "uncertainty_measured");
+  EXPECT_EQ(fields_of(lines[1])[at], "0.2124");
+  EXPECT_EQ(fields_of(lines[2])[at], "0") << "nothing given, nothing uncertain";
+}
+
 }  // namespace
 }  // namespace korvin

@@ -118,6 +118,27 @@ TEST(ParseCommandLine, TapsAndExpansibility) {
   }
 }
 
+TEST(ParseCommandLine, BaseEquation) {
+  EXPECT_EQ(parse({}).options.base, kIso2003);
+  struct Case {
+    std::vector<std::string> args;
+    int base;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--base=api1990"}, kApi1990, "API 1990"},
+      {{"--base", "api1985"}, kApi1985, "API 1985, the argument apart"},
+      {{"--base=asme1984"}, kAsme1984, "ASME 1984"},
+      {{"--base=api1990", "--base=iso2003"}, kIso2003, "the last one wins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.base, c.base);
+  }
+}
+
 TEST(ParseCommandLine, WrongArgumentsSayWhy) {
   struct Case {
     std::vector<std::string> args;
@@ -161,6 +182,9 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
       {{"--bom", "--format=jsonl"},
        "--bom is for csv and tsv output (JSON text has no byte-order mark)",
        "a byte-order mark in JSON"},
+      {{"--base=iso"},
+       "unknown equation 'iso' (api1990, api1985, asme1984 or iso2003)",
+       "an equation by another name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -151,21 +151,79 @@ TEST(ReadHeader, RawColumns) {
   EXPECT_EQ(layout.carried_names[1], "qm [lb/h]");
 }
 
+// The one of qm, dp and bore that a raw header leaves out is solved for.
+TEST(ReadHeader, SolveModes) {
+  struct Case {
+    std::vector<std::string_view> names;
+    bool solve;
+    SolveMode mode;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"qm", "dp", "rho1", "mu", "bore", "diameter"},
+       false,
+       SolveMode::kMassFlow,
+       "all three given: the measured C"},
+      {{"dp [mbar]", "p1", "kappa", "rho1", "mu", "bore", "diameter"},
+       true,
+       SolveMode::kMassFlow,
+       "no qm: the flow"},
+      {{"qm", "rho1", "mu", "bore", "diameter"},
+       true,
+       SolveMode::kDifferentialPressure,
+       "no dp: the differential pressure"},
+      {{"qm [kg/h]", "dp", "rho1", "mu", "D [mm]", "u_dp", "u_rho1"},
+       true,
+       SolveMode::kBore,
+       "no bore: the bore, with uncertainties"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ColumnMapping layout;
+    std::string error;
+    ASSERT_TRUE(read_header(c.names, layout, error)) << error;
+    EXPECT_TRUE(layout.raw);
+    EXPECT_EQ(layout.solve, c.solve);
+    if (c.solve) {
+      EXPECT_EQ(layout.solve_mode, c.mode);
+    }
+  }
+  ColumnMapping layout;
+  std::string error;
+  ASSERT_TRUE(
+      read_header({"qm", "dp", "rho1", "mu", "diameter", "u_dp", "u_bore [%]"}, layout, error))
+      << error;
+  EXPECT_EQ(layout.raw_column[kUDpInput], 5u);
+  EXPECT_EQ(layout.raw_column[kUBoreInput], 6u);
+  EXPECT_EQ(layout.raw_column[kURho1Input], kNoColumn);
+}
+
 TEST(ReadHeader, RefusesRawHeaders) {
   struct Case {
     std::vector<std::string_view> names;
     const char* error;
   };
   const Case cases[] = {
-      {{"qm", "dp", "rho1", "mu", "diameter"},
-       "the header has no column for bore (raw rows need qm, dp, rho1, mu, bore and diameter; p1 "
-       "or p2 with kappa for a gas)"},
-      {{"dp", "rho1", "mu", "bore", "diameter"},
-       "the header has no column for qm (raw rows need qm, dp, rho1, mu, bore and diameter; p1 or "
-       "p2 with kappa for a gas)"},
+      // Leaving out one of qm, dp and bore solves for it (SolveModes); two
+      // cannot be solved for.
+      {{"qm", "rho1", "mu", "diameter"},
+       "the header has no column for dp, bore (raw rows may leave out one of qm, dp and bore, "
+       "which is then solved for)"},
+      {{"rho1", "mu", "bore", "diameter", "kappa", "p1"},
+       "the header has no column for qm, dp (raw rows may leave out one of qm, dp and bore, "
+       "which is then solved for)"},
+      {{"qm", "dp", "mu", "bore", "diameter"},
+       "the header has no column for rho1 (raw rows need qm, dp, rho1, mu, bore and diameter, or "
+       "all but one of qm, dp and bore; p1 or p2 with kappa for a gas)"},
+      {{"dp", "rho1", "mu", "bore"},
+       "the header has no column for diameter (raw rows need qm, dp, rho1, mu, bore and "
+       "diameter, or all but one of qm, dp and bore; p1 or p2 with kappa for a gas)"},
       {{"qm", "dp", "rho1", "mu", "bore", "diameter", "beta"},
-       "the header names both qm and beta: raw rows give beta, reynolds and measured by their "
-       "reduction"},
+       "the header names raw quantities and beta: raw rows give beta, reynolds and measured by "
+       "their reduction"},
+      {{"dp", "rho1", "mu", "bore", "diameter", "reynolds"},
+       "the header names raw quantities and reynolds: raw rows give beta, reynolds and measured "
+       "by their reduction"},
       {{"qm", "qm [kg/h]", "dp", "rho1", "mu", "bore", "diameter"},
        "the header names qm twice (columns 1 and 2)"},
       {{"qm [scfh]", "dp", "rho1", "mu", "bore", "diameter"},

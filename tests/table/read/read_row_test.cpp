@@ -322,5 +322,114 @@ TEST(ReadRow, RawLengthUnits) {
   }
 }
 
+// A row whose header leaves out qm, dp or bore keeps what it gives, in SI
+// and at flowing temperature, for the solver; the left-out quantity's
+// stand-in, which takes it through the reduction's checks, shows nowhere.
+TEST(ReadRow, SolvedRowsKeepWhatTheyGive) {
+  struct Case {
+    std::vector<std::string_view> names;
+    const char* line;
+    SolveMode mode;
+    double qm, dp, bore_m, diameter_m;
+    const char* why;
+  };
+  constexpr double kAbsentValue = -1;
+  // 316 stainless at 10 degC below the reference 20 degC: lengths shrink by
+  // 1 - 0.00000925 * 1.8 * 10 (its coefficient per degF, per kelvin).
+  const double shrink = 1 - 0.00000925 * 1.8 * 10;
+  const Case cases[] = {
+      {{"dp [mbar]", "p1 [bar]", "kappa", "rho1", "mu", "bore [mm]", "diameter [mm]"},
+       "25,40,1.3,33,1.1e-5,76.2,146.36",
+       SolveMode::kMassFlow,
+       kAbsentValue,
+       2500,
+       0.0762,
+       0.14636,
+       "the flow, of a gas"},
+      {{"qm [kg/h]", "p2", "kappa", "rho1", "mu", "bore", "diameter"},
+       "3600,5e5,1.3,5,1.8e-5,2,4",
+       SolveMode::kDifferentialPressure,
+       1,
+       kAbsentValue,
+       0.0508,
+       0.1016,
+       "the differential pressure, from the downstream tap"},
+      {{"qm", "dp", "rho1", "mu", "diameter [mm]", "temperature", "pipe_material"},
+       "20,25000,999,1e-3,146.36,10,316",
+       SolveMode::kBore,
+       20,
+       25000,
+       kAbsentValue,
+       0.14636 * shrink,
+       "the bore, with the pipe at flowing temperature"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ColumnMapping mapping = raw_mapping(c.names);
+    ASSERT_TRUE(mapping.solve);
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    ASSERT_EQ(read_row(c.line, mapping, row, fields, error), LineKind::kData) << error;
+    EXPECT_TRUE(row.raw);
+    ASSERT_TRUE(row.solved);
+    EXPECT_EQ(row.solve_mode, c.mode);
+    EXPECT_FALSE(row.has_measured);
+    const auto expect = [](double actual, double expected) {
+      if (expected == kAbsentValue) {
+        EXPECT_FALSE(is_given(actual)) << actual;
+      } else {
+        EXPECT_NEAR(actual, expected, 1e-12 * expected);
+      }
+    };
+    expect(row.given.qm, c.qm);
+    expect(row.given.dp, c.dp);
+    expect(row.given.bore, c.bore_m);
+    expect(row.given.diameter, c.diameter_m);
+    if (c.mode != SolveMode::kBore) {
+      EXPECT_NEAR(row.beta_double, c.bore_m / c.diameter_m, 1e-15);
+    }
+    if (c.mode != SolveMode::kMassFlow) {
+      EXPECT_NEAR(row.reynolds_double, 4 * c.qm / (3.141592653589793 * row.given.mu * c.diameter_m),
+                  1e-9 * row.reynolds_double);
+    }
+  }
+}
+
+TEST(ReadRow, Uncertainties) {
+  struct Case {
+    const char* u_dp_column;
+    const char* line;
+    double u_dp, u_rho1;
+    const char* error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"u_dp", "20,25000,999,1e-3,146.36,0.25,0.1", 0.25, 0.1, "", "in percent"},
+      {"u_dp [%]", "20,25000,999,1e-3,146.36,0.25,", 0.25, 0, "", "% named; an empty one is 0"},
+      {"u_dp [1]", "20,25000,999,1e-3,146.36,0.0025,0.1", 0.25, 0.1, "",
+       "a fraction, named as such"},
+      {"u_dp", "20,25000,999,1e-3,146.36,-1,0.1", 0, 0, "u_dp must be 0 or above",
+       "a negative uncertainty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ColumnMapping mapping =
+        raw_mapping({"qm", "dp", "rho1", "mu", "diameter [mm]", c.u_dp_column, "u_rho1"});
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    const LineKind kind = read_row(c.line, mapping, row, fields, error);
+    if (*c.error != '\0') {
+      EXPECT_EQ(kind, LineKind::kBad);
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    ASSERT_EQ(kind, LineKind::kData) << error;
+    EXPECT_NEAR(row.u_dp, c.u_dp, 1e-15);
+    EXPECT_NEAR(row.u_rho1, c.u_rho1, 1e-15);
+  }
+}
+
 }  // namespace
 }  // namespace korvin

@@ -114,9 +114,10 @@ TEST(RawRows, ColumnsOfTheReduction) {
   const std::string header = o.out.substr(0, o.out.find('\n'));
   EXPECT_EQ(header.rfind("beta,diameter,reynolds,measured,bore,epsilon,cd_api1990,", 0), 0u)
       << header;
-  EXPECT_NE(header.find(",uncertainty_iso2003,qm,dp,p1,p2,rho1,mu,kappa,temperature,"
-                        "bore_material,pipe_alpha,taps"),
-            std::string::npos)
+  EXPECT_NE(
+      header.find(",uncertainty_iso2003,uncertainty_measured,qm,dp,p1,p2,rho1,mu,kappa,temperature,"
+                  "bore_material,pipe_alpha,taps"),
+      std::string::npos)
       << "the raw columns carried, but the bore and the diameter: " << header;
   const std::vector<Record> rows = records(o.out);
   ASSERT_EQ(rows.size(), 5u);
