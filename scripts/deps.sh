@@ -13,6 +13,7 @@ run_packages=(
   pkg-config
   libncurses-dev     # ncursesw
   libcairo2-dev      # korvin-table draws its residual plot with cairo
+  libdragonbox-dev   # the shortest digits of korvin-table's numbers (headers only)
   fonts-dejavu-core  # the plot's lettering
   libudunits2-dev    # korvin-table reads the units of raw columns with UDUNITS-2
   zlib1g-dev         # korvin-table reads gzip-compressed input

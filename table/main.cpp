@@ -1,6 +1,7 @@
 // korvin-table: the discharge-coefficient equations over a CSV file.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,9 +16,9 @@
 #include "table/evaluate/equations.h"
 #include "table/options.h"
 #include "table/plot/plot.h"
-#include "table/read/compressed_input.h"
 #include "table/plot/plot_target.h"
 #include "table/plot/residual_picture.h"
+#include "table/read/compressed_input.h"
 #include "table/run/run_table.h"
 
 namespace korvin {
@@ -75,6 +76,22 @@ bool read_magic(int fd, std::string& start) {
   return true;
 }
 
+// A block of output is 256 KiB or more: into a pipe of the default 64 KiB
+// the writer waits on the reader for every quarter of it, and the workers
+// for the writer. 1 MiB, the most an unprivileged process may ask, takes a
+// block at once. Anything but a pipe, a pipe already as large, or a system
+// that refuses is left as it is.
+void widen_output_pipe(int fd) {
+#if defined(F_SETPIPE_SZ) && defined(F_GETPIPE_SZ)
+  constexpr int kPipeSize = 1 << 20;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  if (fcntl(fd, F_GETPIPE_SZ) < kPipeSize) fcntl(fd, F_SETPIPE_SZ, kPipeSize);
+#else
+  (void)fd;
+#endif
+}
+
 int evaluate(TableOptions options, const char* path) {
   const bool from_stdin = path == nullptr || std::string_view(path) == "-";
   const char* name = from_stdin ? "standard input" : path;
@@ -103,6 +120,7 @@ int evaluate(TableOptions options, const char* path) {
     return kExitTrouble;
   }
   if (!from_stdin) options.input_name = path;
+  widen_output_pipe(STDOUT_FILENO);
   TableResults results;
   RunTableOutcome outcome;
   std::string gzip_error;

@@ -1,5 +1,6 @@
 #include "table/write/record_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -111,6 +112,9 @@ inline bool is_number(const OutputCell& cell) {
 
 // The longest text of a number: a double such as "-2.2250738585072014e-308".
 constexpr std::size_t kMaxNumberLength = 32;
+// The room a number is written into: the shortest text is stored in pieces
+// of fixed size that may reach past its end.
+constexpr std::size_t kNumberRoom = std::max(kMaxNumberLength, kShortestRoom);
 
 // The text of a numeric cell at p, the same in every format (valid JSON
 // numbers); returns its end. Any other cell, and a number that is not finite,
@@ -124,7 +128,7 @@ inline char* put_number(const OutputCell& cell, char* p) {
                  : put_shortest(p, cell.single);
     case CellKind::kDouble:
       if (!std::isfinite(cell.real)) return p;
-      return std::to_chars(p, p + kMaxNumberLength, cell.real).ptr;
+      return put_shortest(p, cell.real);
     case CellKind::kCode:
       return std::to_chars(p, p + kMaxNumberLength, cell.code).ptr;
     default:
@@ -133,7 +137,7 @@ inline char* put_number(const OutputCell& cell, char* p) {
 }
 
 void put_number(const OutputCell& cell, std::string& out) {
-  char buf[kMaxNumberLength];
+  char buf[kNumberRoom];
   out.append(buf, static_cast<std::size_t>(put_number(cell, buf) - buf));
 }
 
@@ -189,7 +193,7 @@ void write_record(const RecordStyle& style, const std::vector<std::string>& name
   const bool decimal_comma = csv && style.csv.decimal_comma;
   const char mark = decimal_comma ? ',' : '.';
   char buf[512];
-  char* const room_end = buf + sizeof buf - kMaxNumberLength - 2;
+  char* const room_end = buf + sizeof buf - kNumberRoom - 2;
   char* p = buf;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) *p++ = separator;

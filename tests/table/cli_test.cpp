@@ -777,6 +777,42 @@ TEST_F(TableCli, FailedWriteStopsAtOnce) {
   EXPECT_EQ(small.err, "korvin-table: cannot write the output: No space left on device\n");
 }
 
+// A standard output that is a pipe is widened to 1 MiB (what an unprivileged
+// process may ask), so that a block of rows goes into it at once; the rows
+// read from it are those written to a file.
+TEST_F(TableCli, AnOutputPipeIsWidenedToOneMebibyte) {
+  constexpr int kWide = 1 << 20;
+  std::ifstream limit("/proc/sys/fs/pipe-max-size");
+  int max_size = 0;
+  if (!(limit >> max_size) || max_size < kWide) GTEST_SKIP() << "pipes may not grow to 1 MiB";
+  const std::string input = "0.35,4.00001,200000,0.607\n0.6,0.5,1e4,0.64\n";
+  int p[2];
+  ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+  ASSERT_LT(fcntl(p[0], F_GETPIPE_SZ), kWide) << "a new pipe starts smaller";
+  const std::string in = write("stdin", input);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, p[1], 1);
+  std::string binary = KORVIN_TABLE_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(p[1]);
+  ASSERT_EQ(spawned, 0);
+  std::string piped;
+  char buf[4096];
+  for (ssize_t n; (n = read(p[0], buf, sizeof buf)) > 0;)
+    piped.append(buf, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(fcntl(p[0], F_GETPIPE_SZ), kWide);
+  close(p[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(piped, run({}, input).out);
+}
+
 // The commands of the examples: the sh blocks of the README's
 // korvin-table section, the EXAMPLES of the manual page.
 std::vector<std::string> readme_examples() {
