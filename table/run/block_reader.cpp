@@ -179,6 +179,12 @@ bool BlockReader::next(std::string& text, long long& first_line) {
   return !text.empty();
 }
 
+std::string_view BlockReader::peek(std::size_t length, bool& ended) {
+  fill(carry_, length);
+  ended = end_ && carry_.size() < length;
+  return std::string_view(carry_).substr(0, std::min(length, carry_.size()));
+}
+
 void BlockReader::put_back(std::string_view text, long long first_line) {
   carry_.insert(0, text);
   next_line_ = first_line;

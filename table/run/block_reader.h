@@ -51,6 +51,12 @@ class BlockReader {
   // end of the input, after a read error and after interrupt().
   bool next(std::string& text, long long& first_line);
 
+  // The first bytes of what the next block starts with, read to length bytes
+  // (fewer only where the input ends) whether or not a line ends in them; the
+  // next block still starts with them. ended is set when the input ends
+  // before length bytes.
+  std::string_view peek(std::size_t length, bool& ended);
+
   // Gives back the unprocessed end of the last block (it started on line
   // first_line): the next block starts with it.
   void put_back(std::string_view text, long long first_line);

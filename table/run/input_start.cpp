@@ -26,11 +26,12 @@ class StartReader {
     head_.err += '\n';
   }
 
-  // One line before the mapping is decided.
+  // One line before the mapping is decided. A line over the limit may be
+  // the header, and without it the columns are not known.
   void read_line(std::string_view line, long long line_number) {
     if (line.size() > kMaxLineLength) {
-      decide();
-      reject_line(line_number, overlong_line_error(), head_);
+      stop("line " + std::to_string(line_number) + ": " + overlong_line_error() +
+           ", where the header or the first row stands");
       return;
     }
     TableRow row;
@@ -67,31 +68,22 @@ class StartReader {
 
 InputStart read_input_start(BlockReader& reader, const TableOptions& options, BlockOutput& head) {
   StartReader start(options, head);
-  // Whole blocks until the check has the length it looks at.
-  std::string text, block;
-  long long first_line = 1, block_first_line = 1;
-  bool ended = false;
-  while (text.size() < kInputCheckLength) {
-    if (!reader.next(block, block_first_line)) {
-      ended = true;
-      break;
-    }
-    if (text.empty()) first_line = block_first_line;
-    text += block;
-  }
-  const bool whole = ended && text.size() < kInputCheckLength;
-  const InputCheck check =
-      check_input_start(std::string_view(text).substr(0, kInputCheckLength), whole);
+  // The start is checked as soon as it is in, whether or not a line ends in
+  // it: an endless stream of NUL bytes is refused at once.
+  bool short_input = false;
+  const std::string_view first = reader.peek(kInputCheckLength, short_input);
+  const InputCheck check = check_input_start(first, short_input);
   if (!check.text) {
     start.stop(check.bad_byte == kNoBadByte
                    ? check.error
-                   : not_utf8_error(first_line + count_line_ends(std::string_view(text).substr(
-                                                     0, check.bad_byte)),
-                                    static_cast<unsigned char>(text[check.bad_byte])));
+                   : not_utf8_error(1 + count_line_ends(first.substr(0, check.bad_byte)),
+                                    static_cast<unsigned char>(first[check.bad_byte])));
     return start.result();
   }
+  std::string text;
+  long long line_number = 1;
+  bool ended = !reader.next(text, line_number);
   std::size_t pos = check.skip;
-  long long line_number = first_line;
   for (;;) {
     while (pos < text.size() && !start.decided() && !start.stopped()) {
       const LineSpan span = find_line_end(text, pos);

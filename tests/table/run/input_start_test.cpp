@@ -134,14 +134,33 @@ TEST(InputStart, HeaderLineInTheChosenFormat) {
   EXPECT_EQ(s.head.out, "") << "the summary has a header line of its own";
 }
 
-// A header that cannot be used stops the run with its line number.
+// A header that cannot be used, or a first content line over the limit (it
+// may be the header), stops the run with its line number.
 TEST(InputStart, BadHeaderStops) {
-  const Start s = read_start("# lab\n\nbeta,d\n0.35,4,2e5\n", 5);
-  EXPECT_TRUE(s.start.stopped);
-  EXPECT_EQ(s.head.err,
-            "korvin-table: line 3: the header has no column for reynolds (it needs beta, "
-            "diameter and reynolds; measured is optional)\n");
-  EXPECT_EQ(s.head.out, "");
+  struct Case {
+    std::string input;
+    std::string error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"# lab\n\nbeta,d\n0.35,4,2e5\n",
+       "korvin-table: line 3: the header has no column for reynolds (it needs beta, diameter and "
+       "reynolds; measured is optional)\n",
+       "no reynolds"},
+      {"# lab\r\nbeta,d,re," + std::string(kMaxLineLength, 'c') + "\r\n0.35,4,2e5\r\n",
+       "korvin-table: line 2: line is longer than 65536 characters, where the header or the first "
+       "row stands\n",
+       "a header over the limit"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block_size : {5, 4096, 1 << 18}) {
+      SCOPED_TRACE(testing::Message() << c.why << ", block " << block_size);
+      const Start s = read_start(c.input, block_size);
+      EXPECT_TRUE(s.start.stopped);
+      EXPECT_EQ(s.head.err, c.error);
+      EXPECT_EQ(s.head.out, "");
+    }
+  }
 }
 
 }  // namespace
