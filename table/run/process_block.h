@@ -26,6 +26,10 @@ namespace korvin {
 // Longer lines are rejected unread, so that memory stays bounded.
 inline constexpr std::size_t kMaxLineLength = 65536;
 
+// What the blocks in flight may hold in all, input and output, whatever the
+// number of jobs.
+inline constexpr std::size_t kMaxBytesInFlight = std::size_t{64} << 20;
+
 // The same for every block of a run: the options and the layout that the
 // start of the input decided.
 struct TableSetup {

@@ -1,5 +1,6 @@
 #include "table/run/run_table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -29,7 +30,27 @@ bool merge(const BlockOutput& block, TableResults& results, std::FILE* out, std:
   return emit(out, block.out, error_number);
 }
 
+// The most a block's output buffer grows to, for each byte of its input: a
+// row of a few dozen bytes gives some 19 numbers (and JSON Lines their
+// names), and a buffer grows by doubling. Measured on generated rows with
+// short fields, the widest common case.
+double output_per_input_byte(const TableOptions& options) {
+  if (options.summary) return 0;
+  return options.format == OutputFormat::kJsonLines ? 28 : 10;
+}
+
 }  // namespace
+
+PipelineOptions pipeline_options(const TableOptions& options) {
+  const double per_block = static_cast<double>(options.block_size) *
+                           (2 + output_per_input_byte(options));  // the block, its carry, output
+  const auto blocks =
+      static_cast<int>(std::clamp(static_cast<double>(kMaxBytesInFlight) / per_block, 2.0, 1e6));
+  PipelineOptions pipeline;
+  pipeline.jobs = std::min(options.jobs, blocks);
+  pipeline.blocks_per_worker = std::clamp(blocks / std::max(pipeline.jobs, 1), 1, 3);
+  return pipeline;
+}
 
 RunTableOutcome run_table(const TableOptions& options, int fd, std::string already_read,
                           std::FILE* out, std::FILE* err, TableResults& results) {
@@ -47,7 +68,7 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
 
   const TableSetup& setup = start.setup;
   const PipelineEnd end = run_pipeline<BlockOutput>(
-      reader, {options.jobs},
+      reader, pipeline_options(options),
       [&setup](const BlockView& block, BlockOutput& output) {
         process_block(setup, block.text, block.first_line, output);
       },

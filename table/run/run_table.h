@@ -9,6 +9,7 @@
 #include <string>
 
 #include "table/plot/plot_sample.h"
+#include "table/run/pipeline.h"
 #include "table/run/table_options.h"
 #include "table/write/summary.h"
 
@@ -28,6 +29,11 @@ struct TableResults {
   Summary totals;
   PlotSample plot_points;
 };
+
+// How many workers, with how many blocks each, keep the blocks in flight
+// with their output within kMaxBytesInFlight: a worker more than there are
+// blocks would only wait.
+PipelineOptions pipeline_options(const TableOptions& options);
 
 // Reads already_read (bytes the caller took from fd first) and then fd to its
 // end; rows and the summary go to out, messages to err. A write error stops

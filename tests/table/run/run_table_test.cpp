@@ -14,6 +14,7 @@
 #include <string>
 
 #include "table/run/block_reader.h"
+#include "table/run/pipeline.h"
 #include "table/run/process_block.h"
 #include "tests/table/expected_rows.h"
 #include "tests/table/input_source.h"
@@ -329,6 +330,45 @@ TEST(RunTable, OverlongLineIsRejectedWithoutHoldingIt) {
     EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3);  // the header and two rows
     EXPECT_TRUE(o.rejected);
   }
+}
+
+// The blocks in flight, with their output, stay within the budget whatever
+// the number of jobs; a worker beyond the blocks would only wait.
+TEST(PipelineOptions, BlocksInFlightWithinTheBudget) {
+  struct Case {
+    int jobs;
+    OutputFormat format;
+    bool summary;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, OutputFormat::kCsv, false, "one job"},
+      {15, OutputFormat::kCsv, false, "a job per processor"},
+      {256, OutputFormat::kCsv, false, "the most jobs"},
+      {256, OutputFormat::kJsonLines, false, "the widest output"},
+      {256, OutputFormat::kCsv, true, "the summary, no rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableOptions options;
+    options.jobs = c.jobs;
+    options.format = c.format;
+    options.summary = c.summary;
+    const PipelineOptions p = pipeline_options(options);
+    EXPECT_GE(p.jobs, 1);
+    EXPECT_LE(p.jobs, c.jobs);
+    EXPECT_GE(p.blocks_per_worker, 1);
+    const double widest = c.summary ? 2 : c.format == OutputFormat::kJsonLines ? 30 : 12;
+    if (p.jobs > 1) {
+      EXPECT_LE(
+          static_cast<double>(pipeline_slots(p)) * widest * static_cast<double>(options.block_size),
+          static_cast<double>(kMaxBytesInFlight));
+    }
+  }
+  TableOptions few;
+  few.jobs = 4;
+  EXPECT_EQ(pipeline_options(few).jobs, 4) << "few jobs are all used";
+  EXPECT_EQ(pipeline_options(few).blocks_per_worker, 3);
 }
 
 }  // namespace
