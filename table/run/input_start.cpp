@@ -64,26 +64,37 @@ class StartReader {
   bool decided_ = false;
 };
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-InputStart read_input_start(BlockReader& reader, const TableOptions& options, BlockOutput& head) {
+bool StartCheck::operator()(std::string_view start, bool whole) {
+  const InputCheck check = check_input_start(start, whole);
+  if (check.text) return true;
+  refusal_ = check.bad_byte == kNoBadByte
+                 ? check.error
+                 : not_utf8_error(1 + count_line_ends(start.substr(0, check.bad_byte)),
+                                  static_cast<unsigned char>(start[check.bad_byte]));
+  return false;
+}
+
+InputStart read_input_start(BlockReader& reader, const StartCheck& check,
+                            const TableOptions& options, BlockOutput& head) {
   StartReader start(options, head);
   // The start is checked as soon as it is in, whether or not a line ends in
-  // it: an endless stream of NUL bytes is refused at once.
+  // it: an endless stream of NUL bytes is refused at once. From a pipe that
+  // waits, the start as far as it came; its rest as it comes.
   bool short_input = false;
   const std::string_view first = reader.peek(kInputCheckLength, short_input);
-  const InputCheck check = check_input_start(first, short_input);
-  if (!check.text) {
-    start.stop(check.bad_byte == kNoBadByte
-                   ? check.error
-                   : not_utf8_error(1 + count_line_ends(first.substr(0, check.bad_byte)),
-                                    static_cast<unsigned char>(first[check.bad_byte])));
+  if (reader.refused()) {
+    start.stop(check.refusal());
     return start.result();
   }
+  const std::size_t skip = first.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
   std::string text;
   long long line_number = 1;
   bool ended = !reader.next(text, line_number);
-  std::size_t pos = check.skip;
+  std::size_t pos = skip;
   for (;;) {
     while (pos < text.size() && !start.decided() && !start.stopped()) {
       const LineSpan span = find_line_end(text, pos);
@@ -98,6 +109,7 @@ InputStart read_input_start(BlockReader& reader, const TableOptions& options, Bl
     }
     pos = 0;
   }
+  if (reader.refused()) start.stop(check.refusal());
   if (start.stopped()) return start.result();
   if (pos < text.size()) reader.put_back(std::string_view(text).substr(pos), line_number);
   // An input without a content line still has the records' header line.

@@ -36,7 +36,11 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
     }
   }
   if (setup.options.summary) {
-    add_to_summary(output.totals, row, result);
+    if (!row.has_measured) return;
+    RowResiduals& r = output.residuals.emplace_back();
+    for (int e = 0; e < kAllEquations; ++e) {
+      if (residual_of(result, e, r.residual[e])) r.present |= 1u << e;
+    }
   } else {
     output_cells(setup.mapping, row, result, output.fields, output.cells);
     write_record(setup.options.format, setup.names, output.cells.data(), output.out);
@@ -47,7 +51,7 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
                    long long first_line_number, BlockOutput& output) {
   output.out.clear();
   output.err.clear();
-  output.totals = {};
+  output.residuals.clear();
   output.plot_points = {};
   output.any_rejected = false;
   long long line_number = first_line_number;

@@ -42,12 +42,21 @@ struct TableSetup {
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping);
 
 // What a block gives, and the buffers it reuses from block to block.
+// The residuals of one row, for the summary.
+struct RowResiduals {
+  double residual[kAllEquations];
+  unsigned present = 0;  // bit e: equation e has one
+};
+
 struct BlockOutput {
   std::string out;  // records
   std::string err;  // "korvin-table: line N: <what is wrong>\n" per rejected line
-  Summary totals;
+  // With --summary, the residuals of its rows in order: the writer adds them
+  // one by one, so that the figures do not depend on where blocks were cut.
+  std::vector<RowResiduals> residuals;
   PlotSample plot_points;
   bool any_rejected = false;
+  bool flush = false;  // the input waits: write out what is done
   FieldList fields;
   std::vector<OutputCell> cells;
 };

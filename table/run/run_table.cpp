@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "table/read/input_check.h"
 #include "table/run/block_reader.h"
 #include "table/run/input_start.h"
 #include "table/run/pipeline.h"
@@ -24,10 +26,19 @@ bool merge(const BlockOutput& block, TableResults& results, std::FILE* out, std:
            int& error_number) {
   int ignored = 0;
   emit(err, block.err, ignored);
-  merge_summary(results.totals, block.totals);
+  for (const RowResiduals& row : block.residuals) {
+    for (int e = 0; e < kAllEquations; ++e) {
+      if ((row.present >> e & 1) != 0) add_residual(results.totals.stats[e], row.residual[e]);
+    }
+  }
   merge_plot_sample(results.plot_points, block.plot_points);
   results.any_rejected = results.any_rejected || block.any_rejected;
-  return emit(out, block.out, error_number);
+  if (!emit(out, block.out, error_number)) return false;
+  if (block.flush && std::fflush(out) != 0) {
+    error_number = errno;
+    return false;
+  }
+  return true;
 }
 
 // The most a block's output buffer grows to, for each byte of its input: a
@@ -55,9 +66,16 @@ PipelineOptions pipeline_options(const TableOptions& options) {
 RunTableOutcome run_table(const TableOptions& options, int fd, std::string already_read,
                           std::FILE* out, std::FILE* err, TableResults& results) {
   results = {};
-  BlockReader reader(fd, std::move(already_read), 1, {options.block_size, kMaxLineLength});
+  BlockReaderOptions reading;
+  reading.block_size = options.block_size;
+  reading.max_line_length = kMaxLineLength;
+  reading.hand_on_when_waiting = true;
+  BlockReader reader(fd, std::move(already_read), 1, reading);
+  StartCheck check;
+  reader.watch_start(kInputCheckLength, std::ref(check));
   BlockOutput head;
-  const InputStart start = read_input_start(reader, options, head);
+  const InputStart start = read_input_start(reader, check, options, head);
+  head.flush = reader.waited();
   if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
   results.stopped = start.stopped;
   int error_number = 0;
@@ -71,10 +89,18 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
       reader, pipeline_options(options),
       [&setup](const BlockView& block, BlockOutput& output) {
         process_block(setup, block.text, block.first_line, output);
+        output.flush = block.waited;
       },
       [&](const BlockOutput& output) { return merge(output, results, out, err, error_number); });
   if (end == PipelineEnd::kStopped) return {RunTableEnd::kWriteFailed, error_number};
   if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
+  // The rest of the start, from a pipe that waited before it was all in.
+  if (reader.refused()) {
+    results.stopped = true;
+    int ignored = 0;
+    emit(err, "korvin-table: " + check.refusal() + "\n", ignored);
+    return {};
+  }
 
   std::string tail;
   if (options.summary) write_summary(results.totals, options.format, tail);

@@ -10,16 +10,6 @@
 namespace korvin {
 namespace {
 
-void add(ResidualStats& s, double value) {
-  // Welford's update: stable whatever the size and spread of the residuals.
-  ++s.count;
-  const long double delta = value - s.mean;
-  s.mean += delta / s.count;
-  s.sum_squares += delta * (value - s.mean);
-  if (s.count == 1 || value < s.min) s.min = value;
-  if (s.count == 1 || value > s.max) s.max = value;
-}
-
 // A statistic in the precision of its equation's residuals, single or
 // double; empty when it lies beyond that range.
 OutputCell statistic_cell(bool present, long double v, bool single) {
@@ -33,11 +23,21 @@ OutputCell statistic_cell(bool present, long double v, bool single) {
 
 }  // namespace
 
+void add_residual(ResidualStats& s, double value) {
+  // Welford's update: stable whatever the size and spread of the residuals.
+  ++s.count;
+  const long double delta = value - s.mean;
+  s.mean += delta / s.count;
+  s.sum_squares += delta * (value - s.mean);
+  if (s.count == 1 || value < s.min) s.min = value;
+  if (s.count == 1 || value > s.max) s.max = value;
+}
+
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
   if (!row.has_measured) return;
   for (int e = 0; e < kAllEquations; ++e) {
     double residual;
-    if (residual_of(result, e, residual)) add(summary.stats[e], residual);
+    if (residual_of(result, e, residual)) add_residual(summary.stats[e], residual);
   }
 }
 

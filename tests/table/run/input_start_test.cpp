@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "table/read/input_check.h"
 #include "table/run/block_reader.h"
 #include "tests/table/input_source.h"
 #include "tests/table/table_fixtures.h"
@@ -47,9 +49,11 @@ struct Start {
 Start read_start(const std::string& input, std::size_t block_size,
                  const TableOptions& options = {}) {
   const InputSource source(input, false);
-  BlockReader reader(source.fd(), {}, 1, {block_size, kMaxLineLength});
+  BlockReader reader(source.fd(), {}, 1, {block_size, kMaxLineLength, true});
+  StartCheck check;
+  reader.watch_start(kInputCheckLength, std::ref(check));
   Start s;
-  s.start = read_input_start(reader, options, s.head);
+  s.start = read_input_start(reader, check, options, s.head);
   std::string block;
   long long first_line = 0;
   for (bool first = true; reader.next(block, first_line); first = false) {

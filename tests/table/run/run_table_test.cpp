@@ -6,12 +6,15 @@
 #include "table/run/run_table.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "table/run/block_reader.h"
 #include "table/run/pipeline.h"
@@ -329,6 +332,58 @@ TEST(RunTable, OverlongLineIsRejectedWithoutHoldingIt) {
               "korvin-table: line 4: line is longer than 65536 characters\n");
     EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3);  // the header and two rows
     EXPECT_TRUE(o.rejected);
+  }
+}
+
+// Reads from fd until text holds lines line ends; false if that many do not
+// come within a minute (the rows are held back).
+bool read_lines(int fd, std::size_t lines, std::string& text) {
+  while (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < lines) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// With a writer that is slow to give rows (tail -f log.csv | korvin-table),
+// each row comes out while the input stays open, however many jobs.
+TEST(RunTable, RowsComeOutAsTheInputComes) {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    std::FILE* rows = fdopen(out[1], "w");
+    std::FILE* err = std::tmpfile();
+    RunTableOutcome outcome;
+    std::thread run([&] {
+      TableOptions options;
+      options.jobs = jobs;
+      TableResults results;
+      outcome = run_table(options, in[0], {}, rows, err, results);
+      std::fclose(rows);
+    });
+    const auto give = [&](const std::string& text) {
+      ASSERT_EQ(write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    std::string got;
+    give("beta,diameter,reynolds,measured\n0.35,4.00001,200000\n");
+    EXPECT_TRUE(read_lines(out[0], 2, got)) << "the header line and the first row";
+    give("0.6,0.5\n0.6,0.5,10000,0.64\n");
+    EXPECT_TRUE(read_lines(out[0], 3, got)) << "a later row";
+    close(in[1]);
+    run.join();
+    EXPECT_TRUE(read_lines(out[0], 3, got));
+    close(out[0]);
+    close(in[0]);
+    EXPECT_EQ(outcome.end, RunTableEnd::kDone);
+    EXPECT_EQ(got, std::string(kTableHeader) + kRowOf035 + kRowOf06);
+    EXPECT_EQ(read_back(err), "korvin-table: line 3: " + kHeaderFieldsMessage);
   }
 }
 
