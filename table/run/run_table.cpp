@@ -52,22 +52,30 @@ double output_per_input_byte(const TableOptions& options) {
 
 }  // namespace
 
-PipelineOptions pipeline_options(const TableOptions& options) {
-  const double per_block = static_cast<double>(options.block_size) *
-                           (2 + output_per_input_byte(options));  // the block, its carry, output
-  const auto blocks =
-      static_cast<int>(std::clamp(static_cast<double>(kMaxBytesInFlight) / per_block, 2.0, 1e6));
-  PipelineOptions pipeline;
-  pipeline.jobs = std::min(options.jobs, blocks);
-  pipeline.blocks_per_worker = std::clamp(blocks / std::max(pipeline.jobs, 1), 1, 3);
-  return pipeline;
+RunPlan plan_run(const TableOptions& options) {
+  // A block, its carry and its output, per byte of block.
+  const double per_byte = 2 + output_per_input_byte(options);
+  const double budget = static_cast<double>(kMaxBytesInFlight);
+  const int jobs = std::max(options.jobs, 1);
+  // Smaller blocks, down to a floor, keep three per worker in the budget.
+  const double fitting = budget / (3.0 * jobs * per_byte);
+  RunPlan plan;
+  plan.block_size = static_cast<std::size_t>(
+      std::clamp(fitting, static_cast<double>(std::min(kMinBlockSize, options.block_size)),
+                 static_cast<double>(options.block_size)));
+  const auto blocks = static_cast<int>(
+      std::clamp(budget / (static_cast<double>(plan.block_size) * per_byte), 2.0, 1e6));
+  plan.pipeline.jobs = std::min(jobs, blocks);
+  plan.pipeline.blocks_per_worker = std::clamp(blocks / plan.pipeline.jobs, 1, 3);
+  return plan;
 }
 
 RunTableOutcome run_table(const TableOptions& options, int fd, std::string already_read,
                           std::FILE* out, std::FILE* err, TableResults& results) {
   results = {};
+  const RunPlan plan = plan_run(options);
   BlockReaderOptions reading;
-  reading.block_size = options.block_size;
+  reading.block_size = plan.block_size;
   reading.max_line_length = kMaxLineLength;
   reading.hand_on_when_waiting = true;
   BlockReader reader(fd, std::move(already_read), 1, reading);
@@ -86,7 +94,7 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
 
   const TableSetup& setup = start.setup;
   const PipelineEnd end = run_pipeline<BlockOutput>(
-      reader, pipeline_options(options),
+      reader, plan.pipeline,
       [&setup](const BlockView& block, BlockOutput& output) {
         process_block(setup, block.text, block.first_line, output);
         output.flush = block.waited;

@@ -389,7 +389,7 @@ TEST(RunTable, RowsComeOutAsTheInputComes) {
 
 // The blocks in flight, with their output, stay within the budget whatever
 // the number of jobs; a worker beyond the blocks would only wait.
-TEST(PipelineOptions, BlocksInFlightWithinTheBudget) {
+TEST(PlanRun, BlocksInFlightWithinTheBudget) {
   struct Case {
     int jobs;
     OutputFormat format;
@@ -409,21 +409,29 @@ TEST(PipelineOptions, BlocksInFlightWithinTheBudget) {
     options.jobs = c.jobs;
     options.format = c.format;
     options.summary = c.summary;
-    const PipelineOptions p = pipeline_options(options);
+    const RunPlan plan = plan_run(options);
+    const PipelineOptions& p = plan.pipeline;
+    EXPECT_LE(plan.block_size, options.block_size);
+    EXPECT_GE(plan.block_size, kMinBlockSize);
     EXPECT_GE(p.jobs, 1);
     EXPECT_LE(p.jobs, c.jobs);
     EXPECT_GE(p.blocks_per_worker, 1);
     const double widest = c.summary ? 2 : c.format == OutputFormat::kJsonLines ? 30 : 12;
     if (p.jobs > 1) {
       EXPECT_LE(
-          static_cast<double>(pipeline_slots(p)) * widest * static_cast<double>(options.block_size),
+          static_cast<double>(pipeline_slots(p)) * widest * static_cast<double>(plan.block_size),
           static_cast<double>(kMaxBytesInFlight));
     }
   }
   TableOptions few;
   few.jobs = 4;
-  EXPECT_EQ(pipeline_options(few).jobs, 4) << "few jobs are all used";
-  EXPECT_EQ(pipeline_options(few).blocks_per_worker, 3);
+  EXPECT_EQ(plan_run(few).pipeline.jobs, 4) << "few jobs are all used";
+  EXPECT_EQ(plan_run(few).pipeline.blocks_per_worker, 3);
+  EXPECT_EQ(plan_run(few).block_size, kTableBlockSize);
+  TableOptions small_blocks;
+  small_blocks.block_size = 7;
+  small_blocks.jobs = 256;
+  EXPECT_EQ(plan_run(small_blocks).block_size, 7u) << "the tests' small blocks stay as asked";
 }
 
 }  // namespace
