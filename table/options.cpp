@@ -55,8 +55,9 @@ constexpr std::string_view kUsageEnd =
     "Exit status: 0 when every row was read, 1 when some rows were rejected (each\n"
     "reported on standard error) or --plot found no residual to draw, 2 when the\n"
     "file cannot be read, is not UTF-8 text, has a header that lacks beta,\n"
-    "diameter or reynolds or names a column twice, the output or the plot cannot\n"
-    "be written, or the command line is wrong.\n"
+    "diameter or reynolds or names a column twice, has a first line over 65,536\n"
+    "characters, the output or the plot cannot be written, or the command line is\n"
+    "wrong.\n"
     "\n";
 
 // The column where the help text of every option starts.
