@@ -387,6 +387,42 @@ TEST(RunTable, RowsComeOutAsTheInputComes) {
   }
 }
 
+// From a pipe that pauses before 4 KiB have come, the rest of the first 4 KiB
+// is checked as it comes: a byte that is no UTF-8 there still stops the run,
+// after the rows that came before the pause.
+TEST(RunTable, RestOfTheStartIsCheckedAfterAPause) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  std::FILE* rows = fdopen(out[1], "w");
+  std::FILE* err = std::tmpfile();
+  TableResults results;
+  RunTableOutcome outcome;
+  std::thread run([&] {
+    outcome = run_table(TableOptions{}, in[0], {}, rows, err, results);
+    std::fclose(rows);
+  });
+  const std::string first = "0.35,4.00001,200000\n";
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  std::string got;
+  EXPECT_TRUE(read_lines(out[0], 2, got)) << "the row before the pause";
+  const std::string rest = "0.6,0.5\xE9\n0.6,0.5,10000,0.64\n";
+  ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(in[1]);
+  run.join();
+  read_lines(out[0], 3, got);
+  close(out[0]);
+  close(in[0]);
+  EXPECT_EQ(outcome.end, RunTableEnd::kDone);
+  EXPECT_TRUE(results.stopped);
+  EXPECT_EQ(got, std::string(kTableHeader) + kRowOf035) << "no row after the refusal";
+  EXPECT_EQ(read_back(err),
+            "korvin-table: the input is not UTF-8 text (line 2 holds the byte 0xE9); "
+            "korvin-table reads UTF-8 or ASCII text (convert it first, e.g. iconv -f "
+            "WINDOWS-1252 -t UTF-8)\n");
+}
+
 // The blocks in flight, with their output, stay within the budget whatever
 // the number of jobs; a worker beyond the blocks would only wait.
 TEST(PlanRun, BlocksInFlightWithinTheBudget) {
