@@ -11,6 +11,8 @@
 #include "screen/app_state.h"
 #include "screen/main_screen.h"
 
+namespace korvin {
+
 namespace {
 
 bool rejected(std::int16_t status) { return status > 100; }
@@ -145,3 +147,5 @@ void show_wait() {
   console_print_line("Wait");
   set_presentation_color(kValueColor);
 }
+
+}  // namespace korvin

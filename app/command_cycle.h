@@ -1,4 +1,6 @@
 #pragma once
+
+namespace korvin {
 // Start-up and the command cycle: read one entry, apply it, run the
 // equations when B, D or R changed, let M follow the API 1990 prediction,
 // compute the residuals, and signal a cycle that achieved nothing.
@@ -24,3 +26,5 @@ bool residuals_are_finite(float measured_cd);
 // equation rejected it or because the API 1990 Cd, taken as the new M, would
 // leave a residual that is not finite.
 bool new_inputs_refused();
+
+}  // namespace korvin

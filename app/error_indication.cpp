@@ -7,6 +7,8 @@
 #include "screen/app_state.h"
 #include "screen/main_screen.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::string_view kErrorMark = "Error";
@@ -67,3 +69,5 @@ void indicate_error() {
   show_measured_cd();
   console_beep();
 }
+
+}  // namespace korvin

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace korvin {
 // The answer to a command cycle that achieved nothing: two beeps, an "Error"
 // mark that moves within the entry field for four seconds, and the four
 // inputs put back from their saved copies and shown again.
@@ -11,3 +13,5 @@ void indicate_error();
 // clock can next meet its condition (at most 100 ms at a time), and it ends
 // at the first reading that meets it.
 void pause_seconds(float seconds);
+
+}  // namespace korvin

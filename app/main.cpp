@@ -7,7 +7,7 @@
 #include "app/command_cycle.h"
 #include "cli/program_text.h"
 #include "console/console.h"
-#include "console/curses_terminal.h"
+#include "curses/curses_terminal.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ int main(int argc, char** argv) {
     return korvin::print_and_exit(kProgram, korvin::version_text(kProgram, KORVIN_VERSION));
 
   std::string error;
-  auto terminal = CursesTerminal::open(error);
+  auto terminal = korvin::CursesTerminal::open(error);
   if (!terminal) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const ConsoleAttachment attachment(*terminal);
-  run_program();
+  const korvin::ConsoleAttachment attachment(*terminal);
+  korvin::run_program();
 }

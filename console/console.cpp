@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace korvin {
+
 namespace {
 
 // Stands in while no device is attached: nothing is shown or heard, every key
@@ -123,3 +125,5 @@ void end_program() {
   console_clear();
   end_program_without_clear();
 }
+
+}  // namespace korvin

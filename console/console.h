@@ -9,6 +9,8 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 
+namespace korvin {
+
 // Attaches the device and starts the console afresh: a new blank Screen in
 // light grey on black, print area 1 to 24, cursor home.
 void console_attach(Terminal& terminal);
@@ -67,3 +69,5 @@ void console_present();
 [[noreturn]] void end_program();
 // As end_program, but the screen is left as it stands (Ctrl-C, Ctrl-Break).
 [[noreturn]] void end_program_without_clear();
+
+}  // namespace korvin

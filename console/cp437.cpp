@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace korvin {
+
 namespace {
 
 constexpr std::array<char32_t, 32> kLow = {
@@ -71,3 +73,5 @@ std::string cp437_to_utf8(const std::string& text) {
   for (char c : text) append_utf8(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
   return out;
 }
+
+}  // namespace korvin

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace korvin {
+
 DayClock::DayClock(std::int64_t start_of_day_ns, std::int64_t start_ns)
     : start_of_day_ns_(start_of_day_ns), start_ns_(start_ns) {}
 
@@ -33,3 +35,5 @@ std::int64_t monotonic_ns() {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+}  // namespace korvin

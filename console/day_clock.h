@@ -10,6 +10,8 @@
 
 #include "console/terminal.h"
 
+namespace korvin {
+
 inline constexpr std::int64_t kNanosecondsPerDay = 24LL * 60 * 60 * 1'000'000'000;
 
 class DayClock {
@@ -30,3 +32,5 @@ class DayClock {
 std::int64_t local_time_of_day_ns();
 // CLOCK_MONOTONIC in nanoseconds.
 std::int64_t monotonic_ns();
+
+}  // namespace korvin

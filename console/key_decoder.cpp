@@ -2,6 +2,8 @@
 
 #include "console/cp437.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr char32_t kEsc = 27;
@@ -89,3 +91,5 @@ Decoded decode_key(InputEvent first, KeyInput& input, const NamedKeys& named) {
   if (is_char(first, kEsc)) return escape(input, named);
   return {character_key(first.value), false};
 }
+
+}  // namespace korvin

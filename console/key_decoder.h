@@ -16,6 +16,8 @@
 
 #include "console/terminal.h"
 
+namespace korvin {
+
 struct InputEvent {
   enum class Kind : std::uint8_t {
     None,    // nothing to read at once
@@ -53,3 +55,5 @@ Decoded decode_key(InputEvent first, KeyInput& input, const NamedKeys& named);
 // as they are, DEL as Backspace, above 127 the code page 437 character with
 // that glyph; none for a character that code page 437 lacks.
 std::optional<Key> character_key(char32_t ch);
+
+}  // namespace korvin

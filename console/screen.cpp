@@ -4,6 +4,8 @@
 
 #include "console/cp437.h"
 
+namespace korvin {
+
 namespace {
 const Cell kOutside{};
 }
@@ -97,3 +99,5 @@ std::string Screen::row_text(int row) const {
   for (int col = 1; col <= kCols; ++col) append_utf8(out, cp437_to_unicode(cell(row, col).ch));
   return out;
 }
+
+}  // namespace korvin

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvin {
+
 struct Cell {
   std::uint8_t ch = ' ';  // code page 437
   std::uint8_t fg = 7;    // 0 to 15
@@ -81,3 +83,5 @@ class Screen {
   std::uint8_t border_ = 0;
   bool color_enabled_ = false;
 };
+
+}  // namespace korvin

@@ -7,6 +7,8 @@
 
 #include "console/screen.h"
 
+namespace korvin {
+
 // Program-level key codes. Keys that carry a character, control characters
 // included, arrive as KeyCode::Char: Enter is 13, Tab 9, Backspace 8, Esc 27,
 // Ctrl-A 1 ... Ctrl-Z 26, Ctrl-2 0, Ctrl-\ 28, Ctrl-] 29, Ctrl-^ 30, Ctrl-_ 31.
@@ -72,3 +74,5 @@ class Terminal {
   // Gives the terminal back as it was found, leaving the last screen shown.
   virtual void restore() = 0;
 };
+
+}  // namespace korvin

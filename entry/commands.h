@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace korvin {
+
 inline constexpr std::int16_t CMD_NONE = 0;
 inline constexpr std::int16_t CMD_EMPTY = 1;
 inline constexpr std::int16_t CMD_INVALID = 2;
@@ -23,3 +25,5 @@ inline constexpr std::int16_t CMD_NEGATIVE_OFFSET = 10;
 constexpr bool is_command(std::int16_t code, std::int16_t command) {
   return code == command || code == command - CMD_NEGATIVE_OFFSET;
 }
+
+}  // namespace korvin

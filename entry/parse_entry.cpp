@@ -8,6 +8,8 @@
 
 #include "console/console.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::string_view kIgnored = " =";
@@ -149,3 +151,5 @@ void parse_entry(const std::string& entry_line, float& entered_value, std::int16
   entered_value = std::fabs(single);
   if (single < 0.0f) command_code = static_cast<std::int16_t>(command_code - CMD_NEGATIVE_OFFSET);
 }
+
+}  // namespace korvin

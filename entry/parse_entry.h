@@ -25,6 +25,8 @@
 
 #include "entry/commands.h"
 
+namespace korvin {
+
 void parse_entry(const std::string& entry_line, float& entered_value, std::int16_t& command_code);
 
 // The parser's own number reading of a text made of "0123456789.-Ee", read
@@ -38,3 +40,5 @@ void parse_entry(const std::string& entry_line, float& entered_value, std::int16
 // the smallest double gives +0, one beyond the largest gives an infinity of
 // the number's sign (never NaN).
 double convert_number(std::string_view text);
+
+}  // namespace korvin

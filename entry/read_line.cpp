@@ -8,6 +8,8 @@
 
 #include "console/console.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
@@ -399,3 +401,5 @@ std::string console_read_line(const std::string& prompt) {
     write_chars(prompt);
   }
 }
+
+}  // namespace korvin

@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/format_field.h"
 #include "fuzz/check.h"
+#include "screen/format_field.h"
+
+namespace korvin {
 
 namespace {
 
@@ -174,7 +176,10 @@ void check(const Mask& mask, float value) {
 
 }  // namespace
 
+}  // namespace korvin
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   const float value = decode(data, size);
   for (const Mask& mask : kMasks) check(mask, value);
   return 0;

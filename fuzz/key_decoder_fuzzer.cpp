@@ -15,6 +15,8 @@
 #include "fuzz/check.h"
 #include "tests/support/scripted_key_input.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::uint8_t kNamedMark = 0xFF;
@@ -45,7 +47,10 @@ bool well_formed(const Key& key) {
 
 }  // namespace
 
+}  // namespace korvin
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   ScriptedKeyInput input;
   std::vector<InputEvent> events;  // without Esc: what each event alone must give
   std::string run;

@@ -16,6 +16,8 @@
 #include "entry/parse_entry.h"
 #include "fuzz/check.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::string_view kIgnored = " =";
@@ -159,7 +161,10 @@ void check(const std::string& line, float value, std::int16_t code) {
 
 }  // namespace
 
+}  // namespace korvin
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   const std::string line(reinterpret_cast<const char*>(data), size);
   // Q or q first ends the program, by design: std::exit inside a run would
   // end the fuzzer too (libFuzzer reports such an exit as a failure).

@@ -20,6 +20,8 @@
 #include "fuzz/check.h"
 #include "tests/support/fake_terminal.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr std::size_t kMaxLine = 255;
@@ -151,7 +153,10 @@ void fill_untouched() {
 
 }  // namespace
 
+}  // namespace korvin
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvin;
   Input in{data, size};
   const Geometry g = decode_geometry(in);
   CheckingTerminal terminal;

@@ -1,7 +1,7 @@
 // Any text through korvin-table's row reader. Each line (cut at LF, CRLF or a
-// lone CR) is a data row, a header, a blank or comment line, or a rejected
-// line with a message: a data row holds finite singles, each the one the C
-// library's strtof reads from its field (and the double strtod reads), and
+// lone CR) is a data row, a header, a blank line (or, before the first
+// content, a comment line), or a rejected line with a message: a data row holds finite singles,
+// each the one the C library's strtof reads from its field (and the double strtod reads), and
 // evaluates to finite Cds and residuals wherever the equations give them,
 // residuals only with a measured Cd; its output row reads back to the same
 // values, and its limits fields hold only the limits' vocabulary. The fields
@@ -344,6 +344,9 @@ void check_line(std::string_view line) {
   } else if (first == LineKind::kBadHeader) {
     FUZZ_CHECK(!first_error.empty(), "a header refused without a message");
     check_printable_line(first_error, "the message");
+  } else if (first == LineKind::kSkipped && kind == LineKind::kBad) {
+    // A comment before the first content is a row like any other after it.
+    FUZZ_CHECK(trim(line).front() == '#', "only a comment is skipped first and read later");
   } else {
     FUZZ_CHECK(
         first == kind && first_error == error && same(first_row.beta, row.beta) &&
@@ -364,8 +367,7 @@ void check_line(std::string_view line) {
     case LineKind::kSkipped: {
       const std::string_view content = trim(line);
       const bool empty_fields = content.find_first_not_of(", \t\"") == std::string_view::npos;
-      FUZZ_CHECK(content.empty() || content.front() == '#' || empty_fields,
-                 "a line with content was skipped");
+      FUZZ_CHECK(content.empty() || empty_fields, "a line with content was skipped");
       break;
     }
     case LineKind::kBad:
@@ -430,7 +432,16 @@ void check_pipeline(std::string_view text) {
   }
   for (const std::string_view message : split(whole.err, '\n')) {
     if (message.empty()) continue;
-    FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line " ||
+    // Lines' messages, and what a run says of them as a whole.
+    const auto starts = [&message](std::string_view start) {
+      return message.substr(0, start.size()) == start;
+    };
+    const bool about_the_run =
+        starts("korvin-table: no row could be read") || starts("korvin-table:   ") ||
+        starts("korvin-table: the first 100 rows were ") ||
+        starts("korvin-table: the input's column") ||
+        message.find(" rows rejected, the first 100 shown") != std::string_view::npos;
+    FUZZ_CHECK(message.substr(0, 19) == "korvin-table: line " || about_the_run ||
                    (stopped && message.substr(0, 27) == "korvin-table: the input is "),
                "message \"%.*s\"", static_cast<int>(message.size()), message.data());
     check_printable_line(message, "a message");

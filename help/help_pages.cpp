@@ -7,6 +7,8 @@
 #include "screen/app_state.h"
 #include "screen/main_screen.h"
 
+namespace korvin {
+
 namespace {
 
 // How a line of a page is placed: where the previous line end left the
@@ -159,3 +161,5 @@ void show_agreement_help() {
 }
 
 void show_references_help() { show_page(kReferencesPage); }
+
+}  // namespace korvin

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace korvin {
 // The four help pages of the H command: using the program, the pipe Reynolds
 // number, the user's agreement, the references. Each of the first three goes
 // on to the next on exactly "M" or "m" and ends the help on any other key; the
@@ -10,3 +12,5 @@ void show_help_pages();
 void show_reynolds_help();
 void show_agreement_help();
 void show_references_help();
+
+}  // namespace korvin

@@ -5,7 +5,15 @@
 
 #include "models/equation_terms.h"
 
+namespace korvin {
+
 namespace {
+
+using detail::check_inputs;
+using detail::KeptCache;
+using detail::low_reynolds;
+using detail::to_single_term;
+using detail::zero_if_negative;
 
 // The coefficients, each the single nearest to its decimal; the three in Ko
 // and Z that the equation takes in double precision are exact either way.
@@ -153,3 +161,5 @@ void compute_api1985_asme1984(std::int16_t tap_code, float reynolds, float beta,
   cd_api1985 = cd1985;
   cd_asme1984 = cd1984;
 }
+
+}  // namespace korvin

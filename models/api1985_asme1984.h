@@ -9,6 +9,10 @@
 
 #include "models/status.h"
 
+namespace korvin {
+
 // Both Cds are 0 whenever status is above 100. D in inches.
 void compute_api1985_asme1984(std::int16_t tap_code, float reynolds, float beta, float diameter,
                               float& cd_api1985, float& cd_asme1984, std::int16_t& status);
+
+}  // namespace korvin

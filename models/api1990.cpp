@@ -5,7 +5,15 @@
 
 #include "models/equation_terms.h"
 
+namespace korvin {
+
 namespace {
+
+using detail::check_inputs;
+using detail::KeptCache;
+using detail::low_reynolds;
+using detail::to_single_term;
+using detail::zero_if_negative;
 
 // The coefficients of the equation, each the single nearest to its decimal.
 constexpr float k0_5961 = 0.5961f;
@@ -114,3 +122,5 @@ void compute_api1990(std::int16_t tap_code, float reynolds, float beta, float di
   }
   cd = result;
 }
+
+}  // namespace korvin

@@ -8,6 +8,10 @@
 
 #include "models/status.h"
 
+namespace korvin {
+
 // Cd is 0 whenever status is above 100. D in inches.
 void compute_api1990(std::int16_t tap_code, float reynolds, float beta, float diameter, float& cd,
                      std::int16_t& status);
+
+}  // namespace korvin

@@ -20,24 +20,10 @@
 #include <limits>
 
 #include "models/numeric.h"
+#include "models/power_rules.h"
 #include "models/status.h"
 
-// x^y by the rules of power() for a zero or a negative base, in the precision
-// of Real; positive(b, e) forms b^e for b > 0. Both powers go through here.
-template <typename Real, typename Positive>
-Real power_by_base_rules(Real x, Real y, const Positive& positive) {
-  if (x > 0) return positive(x, y);
-  if (x == 0) {
-    if (y > 0) return 0;
-    if (y == 0) return 1;
-    return std::numeric_limits<Real>::infinity();
-  }
-  if (x < 0 && std::trunc(y) == y && std::isfinite(y)) {
-    const Real magnitude = positive(-x, y);
-    return std::fmod(y, Real{2}) == 0 ? magnitude : -magnitude;
-  }
-  return std::numeric_limits<Real>::quiet_NaN();
-}
+namespace korvin::detail {
 
 // x^y in double precision, with the rules of power(). The exponents 0.5,
 // 0.75, 1.5, 2.5 and 5 go through square roots and products, the others
@@ -63,7 +49,7 @@ struct DoubleFunctions {
 };
 
 struct ExtendedFunctions {
-  static long double power(long double x, long double y) { return ::power(x, y); }
+  static long double power(long double x, long double y) { return korvin::power(x, y); }
   static long double exp(long double x) { return exp_ext(x); }
 };
 
@@ -123,3 +109,5 @@ struct KeptCache {
     return valid && tap == tap_code && b == beta && d == diameter;
   }
 };
+
+}  // namespace korvin::detail

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace korvin {
+
 namespace {
 
 // Below this pipe diameter (inches) both C and its uncertainty take a term
@@ -22,6 +24,7 @@ double tenth_power(double x) { return std::exp(0.1 * std::log(x)); }
 struct Geometry {
   double beta = -1;  // matches no accepted call
   double diameter = -1;
+  Taps taps = Taps::kFlange;
   double beta_tenth = 0;       // beta^0.1
   double beta3_5 = 0;          // beta^3.5
   double c_infinity = 0;       // 0.5961 + 0.0261 beta^2 - 0.216 beta^8
@@ -32,10 +35,29 @@ struct Geometry {
 
 thread_local Geometry kept;
 
-void compute_geometry(double beta, double diameter, Geometry& g) {
-  // Flange taps: both tappings one inch from the plate.
-  const double l1 = 1 / diameter;
-  const double l2 = l1;
+// The tappings' distances from the plate in pipe diameters: L1 upstream, L2'
+// downstream (from the downstream face).
+struct TapDistances {
+  double l1, l2;
+};
+
+TapDistances tap_distances(Taps taps, double diameter) {
+  switch (taps) {
+    case Taps::kCorner:
+      return {0, 0};
+    case Taps::kDD2:
+      return {1, 0.47};
+    case Taps::kFlange:
+      break;
+  }
+  const double l1 = 1 / diameter;  // one inch, D in inches
+  return {l1, l1};
+}
+
+void compute_geometry(double beta, double diameter, Taps taps, Geometry& g) {
+  const TapDistances taps_at = tap_distances(taps, diameter);
+  const double l1 = taps_at.l1;
+  const double l2 = taps_at.l2;
   const double m2 = 2 * l2 / (1 - beta);
   const double beta2 = beta * beta;
   const double beta4 = beta2 * beta2;
@@ -45,13 +67,15 @@ void compute_geometry(double beta, double diameter, Geometry& g) {
   // units in the last place.
   const double beta_tenth = tenth_power(beta);
   const double beta_power1_3 = beta * (beta_tenth * beta_tenth * beta_tenth);
-  const double m2_power1_1 = m2 * tenth_power(m2);
+  // Corner taps have no downstream distance; log(0) is avoided.
+  const double m2_power1_1 = m2 > 0 ? m2 * tenth_power(m2) : 0;
   const double e1 = std::exp(-l1);
   const double e2 = e1 * e1;
   const double e7 = e2 * e2 * e2 * e1;  // e^(-7 L1)
   const double e10 = e7 * e2 * e1;      // e^(-10 L1)
   g.beta = beta;
   g.diameter = diameter;
+  g.taps = taps;
   g.beta_tenth = beta_tenth;
   g.beta3_5 = beta2 * beta * std::sqrt(beta);
   g.c_infinity = 0.5961 + 0.0261 * beta2 - 0.216 * beta8;
@@ -63,9 +87,15 @@ void compute_geometry(double beta, double diameter, Geometry& g) {
 }  // namespace
 
 bool compute_iso2003(double reynolds, double beta, double diameter, double& cd) {
+  return compute_iso2003(reynolds, beta, diameter, Taps::kFlange, cd);
+}
+
+bool compute_iso2003(double reynolds, double beta, double diameter, Taps taps, double& cd) {
   if (!(beta > 0 && beta < 1 && diameter > 0 && reynolds > 0)) return false;
   Geometry& g = kept;
-  if (g.beta != beta || g.diameter != diameter) compute_geometry(beta, diameter, g);
+  if (g.beta != beta || g.diameter != diameter || g.taps != taps) {
+    compute_geometry(beta, diameter, taps, g);
+  }
 
   const double re_tenth = std::exp(-0.1 * std::log(reynolds));  // Re^-0.1
   const double ratio = g.beta_tenth * re_tenth;                 // (beta / Re)^0.1
@@ -99,3 +129,5 @@ bool uncertainty_iso2003(double reynolds, double beta, double diameter, double& 
   percent = u;
   return true;
 }
+
+}  // namespace korvin

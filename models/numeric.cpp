@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "models/equation_terms.h"
+#include "models/power_rules.h"
+
+namespace korvin {
 
 namespace {
 
@@ -29,7 +31,7 @@ long double positive_power(long double x, long double y) { return std::exp2(y * 
 }  // namespace
 
 long double power(long double x, long double y) {
-  return power_by_base_rules(x, y, positive_power);
+  return detail::power_by_base_rules(x, y, positive_power);
 }
 
 long double exp_ext(long double x) { return std::exp(x); }
@@ -41,3 +43,5 @@ bool compute_residual(float measured, float cd, float& residual) {
   residual = r;
   return true;
 }
+
+}  // namespace korvin

@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <limits>
 
+namespace korvin {
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the equations need the 80-bit extended format for long double");
 static_assert(FLT_EVAL_METHOD == 0,
@@ -40,3 +42,5 @@ long double exp_ext(long double x);
 // Returns false (and leaves residual alone) when it cannot be formed: M is 0,
 // or the quotient is not a finite single.
 bool compute_residual(float measured, float cd, float& residual);
+
+}  // namespace korvin

@@ -1,3 +1,7 @@
 #include "screen/app_state.h"
 
+namespace korvin {
+
 AppState app;
+
+}  // namespace korvin

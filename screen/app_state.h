@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace korvin {
+
 inline constexpr std::int16_t CYCLE_ERROR = 0;    // nothing valid has happened yet
 inline constexpr std::int16_t CYCLE_COMPUTE = 1;  // B, D or R shown: the equations must run
 inline constexpr std::int16_t CYCLE_SHOW = 2;     // M shown: the residuals must be computed
@@ -43,3 +45,5 @@ struct AppState {
 
 // The program's state; it lives for the whole run.
 extern AppState app;
+
+}  // namespace korvin

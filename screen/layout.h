@@ -6,6 +6,8 @@
 
 #include "screen/app_state.h"
 
+namespace korvin {
+
 // Blanks over a whole row, and over the entry field (row 20, columns 41 to 65).
 inline constexpr std::string_view kRowBlank =
     "                                                                                ";
@@ -59,21 +61,23 @@ inline constexpr std::string_view kResidualBlank = "      ";
 inline constexpr std::string_view kCdMask = "##.#####";
 inline constexpr std::string_view kResidualMask = "###.##";
 
-inline constexpr ValueField kCdFields[] = {
+inline constexpr ValueField kCdScreenFields[] = {
     {"API 1990 Cd", 7, 35, kValueBlank, 36, kCdMask, &AppState::cd_api1990},
     {"API 1985 Cd", 8, 35, kValueBlank, 36, kCdMask, &AppState::cd_api1985},
     {"ASME 1984 Cd", 9, 35, kValueBlank, 36, kCdMask, &AppState::cd_asme1984},
 };
-inline constexpr ValueField kResidualFields[] = {
+inline constexpr ValueField kResidualScreenFields[] = {
     {"API 1990 residual", 7, 49, kResidualBlank, 49, kResidualMask, &AppState::residual_api1990},
     {"API 1985 residual", 8, 49, kResidualBlank, 49, kResidualMask, &AppState::residual_api1985},
     {"ASME 1984 residual", 9, 49, kResidualBlank, 49, kResidualMask, &AppState::residual_asme1984},
 };
-inline constexpr ValueField kBetaField = {"beta",         12, 55, kValueBlank, 56, "##.####",
-                                          &AppState::beta};
-inline constexpr ValueField kDiameterField = {
+inline constexpr ValueField kBetaScreenField = {"beta",         12, 55, kValueBlank, 56, "##.####",
+                                                &AppState::beta};
+inline constexpr ValueField kDiameterScreenField = {
     "diameter", 14, 55, kValueBlank, 55, "###.####", &AppState::diameter};
-inline constexpr ValueField kReynoldsField = {
+inline constexpr ValueField kReynoldsScreenField = {
     "Reynolds number", 16, 55, kValueBlank, 56, "##.##^^^^", &AppState::reynolds};
-inline constexpr ValueField kMeasuredCdField = {
+inline constexpr ValueField kMeasuredCdScreenField = {
     "measured Cd", 18, 55, kValueBlank, 56, kCdMask, &AppState::measured_cd};
+
+}  // namespace korvin

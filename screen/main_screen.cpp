@@ -3,9 +3,11 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/format_field.h"
 #include "entry/commands.h"
 #include "screen/app_state.h"
+#include "screen/format_field.h"
+
+namespace korvin {
 
 namespace {
 
@@ -141,31 +143,31 @@ void draw_main_screen() {
 }
 
 void show_coefficients() {
-  for (const ValueField& field : kCdFields) show_field(field);
+  for (const ValueField& field : kCdScreenFields) show_field(field);
 }
 
 void show_residuals() {
-  for (const ValueField& field : kResidualFields) show_field(field);
+  for (const ValueField& field : kResidualScreenFields) show_field(field);
 }
 
 void show_beta() {
-  show_field(kBetaField);
+  show_field(kBetaScreenField);
   app.cycle_state = CYCLE_COMPUTE;
 }
 
 void show_diameter() {
-  show_field(kDiameterField);
+  show_field(kDiameterScreenField);
   app.cycle_state = CYCLE_COMPUTE;
 }
 
 void show_reynolds() {
-  show_field(kReynoldsField);
+  show_field(kReynoldsScreenField);
   app.cycle_state = CYCLE_COMPUTE;
 }
 
 void show_measured_cd() {
   if (is_command(app.command_code, CMD_MEASURED)) app.measured_cd = app.entered_measured_cd;
-  show_field(kMeasuredCdField);
+  show_field(kMeasuredCdScreenField);
   app.cycle_state = CYCLE_SHOW;
 }
 
@@ -180,3 +182,5 @@ void toggle_color() {
   }
   draw_main_screen();
 }
+
+}  // namespace korvin

@@ -6,6 +6,8 @@
 
 #include "screen/layout.h"
 
+namespace korvin {
+
 // Every cell blank in the current colours; print area 1 to 25.
 void clear_screen();
 void draw_frames();
@@ -28,3 +30,5 @@ void toggle_color();
 
 // Writes one value field from `app`: its blank strip, then the value.
 void show_field(const ValueField& field);
+
+}  // namespace korvin

@@ -14,6 +14,8 @@ run_packages=(
   libncurses-dev     # ncursesw
   libcairo2-dev      # korvin-table draws its residual plot with cairo
   fonts-dejavu-core  # the plot's lettering
+  libudunits2-dev    # korvin-table reads the units of raw columns with UDUNITS-2
+  zlib1g-dev         # korvin-table reads gzip-compressed input
 )
 
 # Added by the tests, one package a line.
@@ -28,6 +30,7 @@ test_packages=(
   lintian
   python3-fluids     # reference discharge coefficients
   librsvg2-bin       # rsvg-convert, to check korvin-table's plots render
+  poppler-utils      # pdftoppm and pdftotext, to check korvin-table's PDF plots
   faketime           # the error pause across a change of the local clock
   tzdata             # Europe/Berlin for that test
 )

@@ -15,6 +15,9 @@
 #include "table/evaluate/equations.h"
 #include "table/options.h"
 #include "table/plot/plot.h"
+#include "table/read/compressed_input.h"
+#include "table/plot/plot_target.h"
+#include "table/plot/residual_picture.h"
 #include "table/run/run_table.h"
 
 namespace korvin {
@@ -29,27 +32,25 @@ const char* base_name(const char* path) {
 }
 
 // Draws the sampled residuals; the exit status that the plot asks for, or 0.
-int draw_plot(const TableResults& results, const std::string& plot_path, const char* input_name) {
-  std::vector<PlotSeries> series;
-  bool any = false;
-  for (const EquationDescriptor& e : kEquations) {
-    PlotSeries s{e.plot_label, {}};
-    for (const auto& [reynolds, residual] : plot_points(results.plot_points, e.index)) {
-      s.points.push_back({reynolds, residual});
-    }
-    any = any || !s.points.empty();
-    series.push_back(std::move(s));
-  }
-  if (!any) {
+int draw_plot(const TableResults& results, const TableOptions& options, const PlotTarget& target,
+              const char* input_name) {
+  if (!any_plot_point(results.plot_points)) {
     std::fprintf(stderr,
                  "%s: no row has a residual (a measured Cd and a Cd of an equation): "
                  "%s was not written\n",
-                 kProgram, plot_path.c_str());
+                 kProgram, target.path.c_str());
     return kExitRejectedRows;
   }
-  const std::string title = std::string("Residuals of ") + input_name;
+  ResidualPictureSpec spec;
+  spec.title = std::string("Residuals of ") + input_name;
+  spec.x_axis = options.plot_x;
+  if (options.plot_x == PlotAxis::kDiameter)
+    spec.x_title = results.diameter_mm ? "Pipe inside diameter (mm)" : "Pipe inside diameter (in)";
+  spec.group_title = options.plot_by;
+  for (const EquationDescriptor& e : kEquations) spec.labels.push_back(e.plot_label);
+  spec.band_panel = kIso2003;
   std::string error;
-  const bool written = write_residual_plot(plot_path, title, series, error);
+  const bool written = write_plot(target, residual_picture(results.plot_points, spec), error);
   release_plot_fonts();
   if (!written) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
@@ -58,7 +59,23 @@ int draw_plot(const TableResults& results, const std::string& plot_path, const c
   return 0;
 }
 
-int evaluate(const TableOptions& options, const char* path) {
+// The first bytes of fd, up to the longest magic number of a compression;
+// false, with errno, when the read fails.
+bool read_magic(int fd, std::string& start) {
+  char buf[kCompressionMagicLength];
+  std::size_t got = 0;
+  while (got < sizeof buf) {
+    const ssize_t n = read(fd, buf + got, sizeof buf - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  start.assign(buf, got);
+  return true;
+}
+
+int evaluate(TableOptions options, const char* path) {
   const bool from_stdin = path == nullptr || std::string_view(path) == "-";
   const char* name = from_stdin ? "standard input" : path;
   const int in = from_stdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
@@ -66,9 +83,47 @@ int evaluate(const TableOptions& options, const char* path) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name, std::strerror(errno));
     return kExitTrouble;
   }
+  // The plot's target is known good before any row is read or written.
+  PlotTarget target;
+  std::string target_error;
+  if (!options.plot_path.empty() &&
+      !check_plot_target(options.plot_path, in, target, target_error)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, target_error.c_str());
+    if (!from_stdin) close(in);
+    return kExitTrouble;
+  }
+  std::string start;
+  if (!read_magic(in, start)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, name, std::strerror(errno));
+    return kExitTrouble;
+  }
+  const Compression compression = detect_compression(start);
+  if (compression != Compression::kNone && compression != Compression::kGzip) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, compression_refusal(compression).c_str());
+    return kExitTrouble;
+  }
+  if (!from_stdin) options.input_name = path;
   TableResults results;
-  const RunTableOutcome outcome = run_table(options, in, {}, stdout, stderr, results);
+  RunTableOutcome outcome;
+  std::string gzip_error;
+  if (compression == Compression::kGzip) {
+    GzipInput gzip(in, std::move(start));
+    outcome = run_table(options, gzip.read_fd(), {}, stdout, stderr, results);
+    // After a run that read to the end; one that stopped early leaves it
+    // to the destructor.
+    if (outcome.end == RunTableEnd::kDone && !results.stopped && !results.gave_up) {
+      gzip_error = gzip.finish();
+    }
+  } else {
+    outcome = run_table(options, in, std::move(start), stdout, stderr, results);
+  }
   if (!from_stdin) close(in);
+  if (!gzip_error.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, name, gzip_error.c_str());
+    close_standard_output();
+    return kExitTrouble;
+  }
   switch (outcome.end) {
     case RunTableEnd::kDone:
       break;
@@ -80,9 +135,9 @@ int evaluate(const TableOptions& options, const char* path) {
       return cannot_write(kProgram, outcome.error_number);
   }
   if (const int error = close_standard_output(); error != 0) return cannot_write(kProgram, error);
-  if (results.stopped) return kExitTrouble;
+  if (results.stopped || results.nothing_read()) return kExitTrouble;
   if (!options.plot_path.empty()) {
-    const int plotted = draw_plot(results, options.plot_path, from_stdin ? name : base_name(path));
+    const int plotted = draw_plot(results, options, target, from_stdin ? name : base_name(path));
     if (plotted != 0) return plotted;
   }
   return results.any_rejected ? kExitRejectedRows : 0;

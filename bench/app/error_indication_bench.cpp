@@ -14,6 +14,8 @@
 #include "screen/app_state.h"
 #include "screen/main_screen.h"
 
+namespace korvin {
+
 namespace {
 
 // A terminal that draws nothing, with the system's clock and real sleeps.
@@ -78,5 +80,7 @@ void BM_IndicateError(benchmark::State& state) {
 BENCHMARK(BM_IndicateError)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace korvin
 
 BENCHMARK_MAIN();

@@ -10,6 +10,8 @@
 #include "console/console.h"
 #include "entry/read_line.h"
 
+namespace korvin {
+
 namespace {
 
 // Serves a fixed run of keys, all but the last (Enter, pressed after the
@@ -74,5 +76,7 @@ BENCHMARK(BM_PasteAtEnd)->Arg(40)->Arg(254);
 BENCHMARK(BM_PasteInsertedAtStart)->Arg(40)->Arg(254);
 
 }  // namespace
+
+}  // namespace korvin
 
 BENCHMARK_MAIN();

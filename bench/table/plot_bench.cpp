@@ -1,5 +1,8 @@
-// Time and size of the residual plot for four series of scattered residuals
-// (about 2 % over Re 1e4..1e7): the SVG's size is reported as a counter.
+// Time and size of the residual plot for four panels of scattered residuals
+// (about 2 % over Re 1e4..1e7, every third point outside the limits, in
+// eight groups), in each format: the picture's size is reported as a counter.
+// Up to kDensePoints a panel draws markers, past it density squares. And the
+// cost of keeping the points of a run.
 
 #include <benchmark/benchmark.h>
 
@@ -9,33 +12,75 @@
 #include <vector>
 
 #include "table/plot/plot.h"
+#include "table/plot/plot_sample.h"
 
 namespace {
 
-std::vector<PlotSeries> generate(std::int64_t points_in_all) {
+using namespace korvin;
+
+PlotPicture generate(std::int64_t points_in_all) {
   std::uint64_t state = 0x2545F4914F6CDD1Dull;
   auto next = [&] {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<double>(state >> 11) / 9007199254740992.0;
   };
-  std::vector<PlotSeries> series = {
-      {"API 1990", {}}, {"API 1985", {}}, {"ASME 1984", {}}, {"ISO 5167-2:2003", {}}};
+  PlotPicture picture;
+  picture.title = "Residuals";
+  picture.group_title = "meter";
+  for (int g = 0; g < 8; ++g) picture.groups.push_back("meter " + std::to_string(g + 1));
+  for (const char* l : {"API 1990", "API 1985", "ASME 1984", "ISO 5167-2:2003"})
+    picture.panels.push_back({l, {}, 0, 0, false});
+  picture.panels[3].uncertainty_band = true;
   for (std::int64_t i = 0; i < points_in_all; ++i)
-    series[i % 4].points.push_back({std::pow(10.0, 4 + 3 * next()), 4 * next() - 2});
-  return series;
+    picture.panels[static_cast<std::size_t>(i % 4)].points.push_back(
+        {std::pow(10.0, 4 + 3 * next()), 4 * next() - 2, 0.5 + 0.2 * next(), i % 3 != 0,
+         static_cast<std::uint32_t>(i % 8)});
+  for (auto& p : picture.panels) p.count = static_cast<long long>(p.points.size());
+  return picture;
 }
 
 void BM_ResidualPlot(benchmark::State& state) {
-  auto series = generate(state.range(0));
-  std::string svg, error;
+  const auto format = static_cast<PlotFormat>(state.range(1));
+  const PlotPicture picture = generate(state.range(0));
+  std::string bytes, error;
   for (auto _ : state) {
-    if (!render_residual_plot("Residuals", series, svg, error)) state.SkipWithError(error.c_str());
-    benchmark::DoNotOptimize(svg.data());
+    if (!render_plot(picture, format, bytes, error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(bytes.data());
   }
-  state.counters["svg_bytes"] = static_cast<double>(svg.size());
+  state.counters["bytes"] = static_cast<double>(bytes.size());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ResidualPlot)->Arg(200)->Arg(10000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidualPlot)
+    ->ArgsProduct({{200, 10000, 200000},
+                   {static_cast<int>(PlotFormat::kSvg), static_cast<int>(PlotFormat::kPng),
+                    static_cast<int>(PlotFormat::kPdf)}})
+    ->ArgNames({"points", "format"})
+    ->Unit(benchmark::kMillisecond);
+
+// The cost of keeping the plot's points: a million rows of four equations
+// offered block by block (4,096 rows a block, as a 256 KiB block holds) and
+// merged in order, as a run does, with and without a group per row.
+void BM_PlotSample(benchmark::State& state) {
+  const bool grouped = state.range(0) != 0;
+  constexpr long long kRows = 1000000, kBlockRows = 4096;
+  const std::string names[] = {"FT-101", "FT-102", "FT-103", "FT-104",
+                               "FT-105", "FT-106", "FT-107", "FT-108"};
+  for (auto _ : state) {
+    PlotSample whole;
+    for (long long first = 1; first <= kRows; first += kBlockRows) {
+      PlotSample block;
+      for (long long line = first; line < first + kBlockRows && line <= kRows; ++line) {
+        const std::uint32_t group = grouped ? plot_group(block, names[line % 8]) : 0;
+        for (std::size_t e = 0; e < 4; ++e)
+          add_plot_point(block, e, line, {1e5 + static_cast<double>(line), 0.1, 0.5, true, group});
+      }
+      merge_plot_sample(whole, block);
+    }
+    benchmark::DoNotOptimize(whole.total);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PlotSample)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

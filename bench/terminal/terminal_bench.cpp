@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "console/curses_terminal.h"
+#include "curses/curses_terminal.h"
 #include "tests/e2e/harness.h"
+
+namespace korvin {
 
 namespace {
 
@@ -140,5 +142,7 @@ void LoneEscape(benchmark::State& state) {
 BENCHMARK(LoneEscape)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 }  // namespace
+
+}  // namespace korvin
 
 BENCHMARK_MAIN();

@@ -8,9 +8,12 @@
 //   limits failed D<2in;d<0.45in; ...
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "table/evaluate/equations.h"
 #include "table/evaluate/limits.h"
+#include "table/evaluate/solve_row.h"
 #include "table/read/read_row.h"
 
 namespace korvin {
@@ -28,14 +31,25 @@ struct RowResult {
   std::int16_t status_api1985_asme1984 = 0;
   double uncertainty_iso2003 = 0;  // percent
   bool has_uncertainty_iso2003 = false;
+  // Of the measured C of a raw row, from the uncertainties its columns give.
+  double uncertainty_measured = 0;  // percent
+  bool has_uncertainty_measured = false;
   FailedLimits failed_limits = 0;
+  // A solved row (TableRow::solved): every equation's solution, its Cd and
+  // limits there in the fields above, the ISO uncertainty at the ISO
+  // solution; error names the first equation without one, and the row is
+  // then refused.
+  std::optional<SolvedRow> solved;
+  std::string error;
 };
 
 // A row without a measured Cd has no residuals: a prediction against another
 // prediction would read as a perfect fit.
-RowResult evaluate_row(const TableRow& row);
+// A solved row's differences are from the base equation.
+RowResult evaluate_row(const TableRow& row, int base = kIso2003);
 
-// Drops each Cd, and its residual, of an equation whose limits the row fails.
+// Drops each Cd, and its residual (or its solution), of an equation whose
+// limits the row fails.
 void keep_inside_limits(RowResult& result);
 
 // The residual of an equation, if the row has one.

@@ -4,34 +4,95 @@
 // smallest of that equation's points: the sample is the same however the
 // input was cut into blocks and whatever number of threads evaluated them,
 // it spreads evenly over the file, and memory stays flat at any input size.
-//   add_plot_point(s, 0, 17, 2.5e6, -0.12)   // line 17, first equation
-//   plot_points(s, 0) -> {{2.5e6, -0.12}}     // in input order
+// Beside the sample, each equation's count and sum of squares over every
+// point offered give the panel's n and rms.
+//   add_plot_point(s, 0, 17, {2.5e6, -0.12})   // line 17, first equation
+//   plot_values(s, 0) -> {{2.5e6, -0.12, ...}}  // in input order
+//
+// Groups (the values of the --plot-by column) are kept by name with each
+// sampled point. The picture names the kPlotGroups groups with the most
+// points in the sample (ties to the name first in byte order), in the order
+// of their names, and draws the rest as "other": a choice made from the
+// sample alone, so again the same for any cutting and any number of jobs.
+//   g = plot_group(s, "meter A"); add_plot_point(s, 0, 17, {2.5e6, -0.12, 0, true, g})
+//   plot_group_names(s) -> {"meter A"}
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+namespace korvin {
+
 inline constexpr std::size_t kPlotPointsPerEquation = 50000;
+inline constexpr std::size_t kPlotGroups = 10;
+inline constexpr std::uint32_t kOtherGroup = kPlotGroups;
+
+namespace detail {
+// Lets the names be looked up by a string_view, without a copy.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+}  // namespace detail
+
+// What one row gives one equation's panel.
+struct PlotValue {
+  double x = 0;            // Re, beta or D, as the picture's x axis asks
+  double residual = 0;     // percent
+  double uncertainty = 0;  // percent; 0 where the equation gives none
+  bool inside_limits = true;
+  // In a PlotSample an id of plot_group; from plot_values an index of
+  // plot_group_names, or kOtherGroup.
+  std::uint32_t group = 0;
+
+  bool operator==(const PlotValue&) const = default;
+};
 
 struct SampledPoint {
   std::uint64_t key = 0;  // hash of the line number: the sample keeps the smallest
   long long line = 0;
-  double reynolds = 0;
-  double residual = 0;
+  PlotValue value;
+};
+
+// The count and sum of squared residuals of every point offered.
+struct PlotTotals {
+  long long count = 0;
+  long double sum_squares = 0;
 };
 
 struct PlotSample {
   std::size_t limit = kPlotPointsPerEquation;
   std::vector<std::vector<SampledPoint>> series;  // each a heap, largest key first
-  long long total = 0;                            // points offered, kept or not
+  std::vector<PlotTotals> totals;                 // per equation
+  std::vector<std::string> groups;                // the names of the group ids
+  std::unordered_map<std::string, std::uint32_t, detail::NameHash, std::equal_to<>> group_ids;
+  long long total = 0;  // points offered, kept or not
 };
 
-void add_plot_point(PlotSample& sample, std::size_t equation, long long line, double reynolds,
-                    double residual);
+// The id of a group name in this sample, added when new.
+std::uint32_t plot_group(PlotSample& sample, std::string_view name);
 
-// Adds the points of later (the sample of another part of the input).
+void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
+                    const PlotValue& value);
+
+// Adds the points of later (the sample of the part of the input after into's),
+// its group ids mapped to into's names. Names no kept point has any more are
+// let go, so that the names too stay bounded.
 void merge_plot_sample(PlotSample& into, const PlotSample& later);
 
-// The kept points of one equation as (reynolds, residual), in input order.
-std::vector<std::pair<double, double>> plot_points(const PlotSample& sample, std::size_t equation);
+// The groups the picture names: at most kPlotGroups, in byte order; none
+// when no point has a group.
+std::vector<std::string> plot_group_names(const PlotSample& sample);
+
+// The kept points of one equation, in input order, each group an index of
+// plot_group_names (or kOtherGroup).
+std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equation);
+
+// The totals of one equation (zero for one never offered a point).
+PlotTotals plot_totals(const PlotSample& sample, std::size_t equation);
+
+}  // namespace korvin

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+namespace korvin {
 namespace {
 
 // A true minus sign: a hyphen is too short beside the digits.
@@ -82,3 +83,5 @@ std::vector<Tick> narrow_log_ticks(double lo, double hi, int target) {
     ticks.push_back({std::log10(k * step), true, power_label(k * step)});
   return ticks;
 }
+
+}  // namespace korvin

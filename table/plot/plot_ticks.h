@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace korvin {
+
 // A tick label is a mantissa, optionally times a power of ten drawn with a
 // raised exponent: "0.5", "10" sup "5", "2×10" sup "5".
 struct TickLabel {
@@ -47,3 +49,5 @@ std::vector<Tick> log_ticks(double lo, double hi, unsigned labelled, int decade_
 // Ticks of a logarithmic axis over [lo, hi] (in decades, under one) in plain
 // steps of the number, about target of them, all labelled.
 std::vector<Tick> narrow_log_ticks(double lo, double hi, int target);
+
+}  // namespace korvin

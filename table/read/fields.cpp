@@ -7,68 +7,136 @@
 namespace korvin {
 namespace {
 
-// The plain case of every machine-written numeric file: no quotes at all.
-void split_unquoted(std::string_view line, std::vector<std::string_view>& fields) {
+// Blanks before a quote are dropped only when the separator is not itself a
+// blank: in tab-separated input a tab always ends a field.
+std::size_t skip_padding(std::string_view s, std::size_t i, char separator) {
+  while (i < s.size() && is_blank(s[i]) && s[i] != separator) ++i;
+  return i;
+}
+
+char unescaped(char c) {
+  switch (c) {
+    case 't':
+      return '\t';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case '\\':
+      return '\\';
+    default:
+      return 0;
+  }
+}
+
+// The plain case of every machine-written numeric file: no quotes, no
+// escapes, one memchr per field.
+void split_plain(std::string_view line, char separator, std::vector<std::string_view>& fields) {
   for (;;) {
-    const std::size_t begin = skip_blanks(line, 0);
-    const void* comma = std::memchr(line.data() + begin, ',', line.size() - begin);
-    const std::size_t end =
-        comma == nullptr ? line.size()
-                         : static_cast<std::size_t>(static_cast<const char*>(comma) - line.data());
-    fields.push_back(trim_end(line.substr(begin, end - begin)));
-    if (comma == nullptr) return;
+    const void* at = std::memchr(line.data(), separator, line.size());
+    if (at == nullptr) {
+      fields.push_back(line);
+      return;
+    }
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(at) - line.data());
+    fields.push_back(line.substr(0, end));
     line.remove_prefix(end + 1);
   }
 }
 
+std::string field_number(const FieldList& split) { return std::to_string(split.fields.size() + 1); }
+
+// The quoted field whose opening quote is at line[i]; i ends after the
+// closing quote.
+bool take_quoted(std::string_view line, const Dialect& dialect, std::size_t& i, FieldList& split,
+                 std::string& error) {
+  const std::size_t begin = split.unquoted.size();
+  for (++i;;) {
+    const std::size_t stop = line.find_first_of(dialect.tab_escapes ? "\"\\" : "\"", i);
+    if (stop == std::string_view::npos) {
+      error = "field " + field_number(split) +
+              " opens a quote that does not close on its line (a line break inside quotes is "
+              "not accepted)";
+      return false;
+    }
+    split.unquoted.append(line.substr(i, stop - i));
+    i = stop + 1;
+    if (line[stop] == '\\') {
+      if (i < line.size() && line[i] == '"') {
+        split.unquoted += '"';
+        ++i;
+      } else {
+        split.unquoted += '\\';
+      }
+      continue;
+    }
+    if (i < line.size() && line[i] == '"') {
+      split.unquoted += '"';
+      ++i;
+      continue;
+    }
+    break;
+  }
+  split.fields.push_back(std::string_view(split.unquoted).substr(begin));
+  return true;
+}
+
+// An unquoted field from line[i] to the next separator, its escapes undone
+// where the dialect has them; i ends at the separator or the line's end.
+void take_unquoted(std::string_view line, const Dialect& dialect, std::size_t& i,
+                   FieldList& split) {
+  std::size_t end = line.find(dialect.separator, i);
+  if (end == std::string_view::npos) end = line.size();
+  const std::string_view raw = line.substr(i, end - i);
+  i = end;
+  if (!dialect.tab_escapes || raw.find('\\') == std::string_view::npos) {
+    split.fields.push_back(raw);
+    return;
+  }
+  const std::size_t begin = split.unquoted.size();
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    const char c = k + 1 < raw.size() && raw[k] == '\\' ? unescaped(raw[k + 1]) : 0;
+    if (c != 0) {
+      split.unquoted += c;
+      ++k;
+    } else {
+      split.unquoted += raw[k];
+    }
+  }
+  split.fields.push_back(std::string_view(split.unquoted).substr(begin));
+}
+
 }  // namespace
 
-bool split_fields(std::string_view line, FieldList& list, std::string& error) {
-  list.fields.clear();
-  list.unquoted.clear();
-  if (line.find('"') == std::string_view::npos) {
-    split_unquoted(line, list.fields);
+bool split_fields(std::string_view line, const Dialect& dialect, FieldList& split,
+                  std::string& error) {
+  split.fields.clear();
+  split.unquoted.clear();
+  const bool escapes = dialect.tab_escapes && line.find('\\') != std::string_view::npos;
+  if (!escapes && line.find('"') == std::string_view::npos) {
+    split_plain(line, dialect.separator, split.fields);
     return true;
   }
-  // The unquoted contents are never longer than the line: with this room
-  // reserved, views into them stay valid while they grow.
-  list.unquoted.reserve(line.size());
+  // What is decoded is never longer than the line: with this room reserved,
+  // views into it stay valid while it grows.
+  split.unquoted.reserve(line.size());
   std::size_t i = 0;
   for (;;) {
-    i = skip_blanks(line, i);
-    if (i < line.size() && line[i] == '"') {
-      const std::size_t begin = list.unquoted.size();
-      for (++i;;) {
-        const std::size_t quote = line.find('"', i);
-        if (quote == std::string_view::npos) {
-          error = "field " + std::to_string(list.fields.size() + 1) +
-                  " opens a quote that does not close on its line (a line break inside quotes is "
-                  "not accepted)";
-          return false;
-        }
-        list.unquoted.append(line.substr(i, quote - i));
-        i = quote + 1;
-        if (i < line.size() && line[i] == '"') {
-          list.unquoted += '"';
-          ++i;
-          continue;
-        }
-        break;
-      }
-      list.fields.push_back(std::string_view(list.unquoted).substr(begin));
-      i = skip_blanks(line, i);
-      if (i < line.size() && line[i] != ',') {
-        error = "field " + std::to_string(list.fields.size()) + " has text after its closing quote";
+    const std::size_t start = skip_padding(line, i, dialect.separator);
+    if (start < line.size() && line[start] == '"') {
+      i = start;
+      if (!take_quoted(line, dialect, i, split, error)) return false;
+      i = skip_padding(line, i, dialect.separator);
+      if (i < line.size() && line[i] != dialect.separator) {
+        error =
+            "field " + std::to_string(split.fields.size()) + " has text after its closing quote";
         return false;
       }
     } else {
-      const std::size_t comma = line.find(',', i);
-      const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-      list.fields.push_back(trim_end(line.substr(i, end - i)));
-      i = end;
+      take_unquoted(line, dialect, i, split);
     }
     if (i == line.size()) return true;
-    ++i;  // the comma
+    ++i;  // the separator
   }
 }
 

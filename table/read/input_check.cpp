@@ -1,6 +1,8 @@
 #include "table/read/input_check.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "table/read/utf8.h"
@@ -79,6 +81,38 @@ InputCheck check_input_start(std::string_view start, bool whole) {
     i += seq.length;
   }
   return check;
+}
+
+std::size_t find_bad_byte(std::string_view line) {
+  // ASCII without NUL, nearly every line, eight bytes at a time: a word
+  // with no high bit and no zero byte is passed over whole.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, line.data() + i, 8);
+    if (((w - kOnes) & ~w & kHighs) != 0 || (w & kHighs) != 0) break;
+  }
+  while (i < line.size()) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c != 0 && c < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Sequence seq = c == 0 ? Utf8Sequence{} : utf8_sequence(line.substr(i));
+    if (seq.length == 0) return i;
+    i += seq.length;
+  }
+  return kNoBadByte;
+}
+
+std::string bad_line_error(std::string_view line, std::size_t bad_byte) {
+  char what[96];
+  std::snprintf(what, sizeof what, "the byte 0x%02X at byte %zu of the line",
+                static_cast<unsigned>(static_cast<unsigned char>(line[bad_byte])), bad_byte + 1);
+  return "the line is not UTF-8 text (" + std::string(what) +
+         "); korvin-table reads UTF-8 or ASCII text" + convert_hint("WINDOWS-1252");
 }
 
 std::string not_utf8_error(long long line, unsigned char byte) {

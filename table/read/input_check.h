@@ -34,4 +34,12 @@ InputCheck check_input_start(std::string_view start, bool whole);
 // The refusal of a byte that is no UTF-8, on the line (from 1) that holds it.
 std::string not_utf8_error(long long line, unsigned char byte);
 
+// Past the start every line is checked on its own: the offset of the first
+// byte of line that is no UTF-8 (or a NUL byte), or kNoBadByte.
+std::size_t find_bad_byte(std::string_view line);
+
+// The message of a line rejected for it.
+//   "the line is not UTF-8 text (the byte 0xE9 at byte 17 of the line); ..."
+std::string bad_line_error(std::string_view line, std::size_t bad_byte);
+
 }  // namespace korvin

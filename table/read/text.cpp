@@ -12,4 +12,14 @@ bool same_ignoring_case(std::string_view text, std::string_view lower_case) {
   return true;
 }
 
+std::string printable(std::string_view text, std::size_t most) {
+  std::string p;
+  for (std::size_t i = 0; i < text.size() && i < most; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    p += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  if (text.size() > most) p += "...";
+  return p;
+}
+
 }  // namespace korvin

@@ -4,6 +4,7 @@
 //   trim(" \tRe_D ") -> "Re_D"   same_ignoring_case("NaN", "nan") -> true
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace korvin {
@@ -26,8 +27,30 @@ inline std::string_view trim_end(std::string_view s) {
 
 inline std::string_view trim(std::string_view s) { return trim_end(s.substr(skip_blanks(s, 0))); }
 
+// text as a message may show it: each byte outside printable ASCII as '?',
+// and cut to its first most bytes and "..." when it is longer.
+std::string printable(std::string_view text, std::size_t most = 40);
+
 // Whether text is lower_case (which is all lower case) but for the case of
 // its ASCII letters.
 bool same_ignoring_case(std::string_view text, std::string_view lower_case);
+
+// A value of an option's table of names ("csv" -> a format): false, value
+// left alone, for a name the table does not hold.
+template <class Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+template <class Value, std::size_t N>
+bool find_named(const Named<Value> (&table)[N], std::string_view name, Value& value) {
+  for (const Named<Value>& entry : table) {
+    if (entry.name != name) continue;
+    value = entry.value;
+    return true;
+  }
+  return false;
+}
 
 }  // namespace korvin

@@ -4,7 +4,10 @@
 // checked for text, a byte-order mark dropped, and the lines up to the first
 // one that is not blank or a comment read: a header decides the column
 // mapping, any other line leaves it positional and is a row (or a rejected
-// line) of its own. What follows that line goes back to the reader.
+// line) of its own. What follows that line goes back to the reader. The
+// start also decides how every line is read: JSON Lines or delimited text,
+// its separator (--delimiter, Excel's "sep=" first line, or sniffed) and
+// whether numbers have a decimal comma.
 //   "# run 7\nbeta,d,re\n0.35,4,2e5\n" -> mapping from the header; the reader
 //   goes on at line 3
 //   "\xFF\xFE..." -> stopped: "korvin-table: the input is UTF-16 text; ..."

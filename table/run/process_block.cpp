@@ -1,49 +1,106 @@
 #include "table/run/process_block.h"
 
+#include <cctype>
+#include <cstdint>
+
 #include "table/evaluate/evaluate_row.h"
+#include "table/evaluate/limits.h"
+#include "table/read/text.h"
 #include "table/run/block_reader.h"
 #include "table/write/output_columns.h"
 
 namespace korvin {
 
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping) {
-  return {options, mapping, output_names(mapping)};
+  return {options, mapping, output_names(mapping), record_style(options)};
 }
 
 std::string overlong_line_error() {
   return "line is longer than " + std::to_string(kMaxLineLength) + " characters";
 }
 
-void reject_line(long long line_number, std::string_view what, BlockOutput& output) {
+bool find_plot_group_field(TableSetup& setup, std::string& error) {
+  const std::string& wanted = setup.options.plot_by;
+  if (wanted.empty() || setup.options.plot_path.empty()) return true;
+  const ColumnMapping& m = setup.mapping;
+  std::string lower = wanted;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string carried;
+  for (std::size_t i = 0; i < m.carried_names.size(); ++i) {
+    if (same_ignoring_case(m.carried_names[i], lower)) {
+      setup.plot_group_field = m.carried[i];
+      return true;
+    }
+    carried += (i ? ", " : "") + m.carried_names[i];
+  }
+  error = "--plot-by=" + wanted + ": ";
+  if (!m.header)
+    error += "the input has no header to name its columns";
+  else if (carried.empty())
+    error += "the input has no column of that name (it carries no other columns)";
+  else
+    error += "the input has no column of that name (its other columns: " + carried + ")";
+  return false;
+}
+
+// The x of the row's point, as the plot's axis asks: D in the unit of the
+// input's diameter column.
+double plot_x(const TableSetup& setup, const TableRow& row) {
+  switch (setup.options.plot_x) {
+    case PlotAxis::kBeta:
+      return row.beta_double;
+    case PlotAxis::kDiameter:
+      return setup.mapping.diameter_mm ? row.diameter_mm : row.diameter_double;
+    case PlotAxis::kReynolds:
+      break;
+  }
+  return row.reynolds_double;
+}
+
+void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
+                     long long line_number, BlockOutput& output) {
+  std::uint32_t group = 0;
+  if (setup.plot_group_field != kNoColumn) {
+    const auto& fields = output.fields.fields;
+    group = plot_group(output.plot_points, setup.plot_group_field < fields.size()
+                                               ? fields[setup.plot_group_field]
+                                               : std::string_view());
+  }
+  const double x = plot_x(setup, row);
+  for (int e = 0; e < kAllEquations; ++e) {
+    PlotValue value{x, 0, 0, inside_limits(result.failed_limits, e), group};
+    if (!residual_of(result, e, value.residual)) continue;
+    if (e == kIso2003 && result.has_uncertainty_iso2003)
+      value.uncertainty = result.uncertainty_iso2003;
+    add_plot_point(output.plot_points, e, line_number, value);
+  }
+}
+
+void reject_line(long long line_number, const RowFault& fault, std::string_view what,
+                 BlockOutput& output) {
   output.any_rejected = true;
-  output.err += "korvin-table: line ";
-  output.err += std::to_string(line_number);
-  output.err += ": ";
-  output.err += what;
-  output.err += '\n';
+  output.messages.add(line_number, fault, what);
+  output.watch.reject_row(fault);
 }
 
 void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
               BlockOutput& output) {
-  RowResult result = evaluate_row(row);
+  output.watch.read_row();
+  RowResult result = evaluate_row(row, setup.options.base);
+  if (!result.error.empty()) {
+    reject_line(line_number, {FaultKind::kRawRow, kNoField}, result.error, output);
+    return;
+  }
   if (setup.options.inside_limits) keep_inside_limits(result);
   if (!setup.options.plot_path.empty() && row.has_measured) {
-    for (int e = 0; e < kAllEquations; ++e) {
-      double residual;
-      if (residual_of(result, e, residual)) {
-        add_plot_point(output.plot_points, e, line_number, row.reynolds_double, residual);
-      }
-    }
+    add_plot_points(setup, row, result, line_number, output);
   }
   if (setup.options.summary) {
-    if (!row.has_measured) return;
-    RowResiduals& r = output.residuals.emplace_back();
-    for (int e = 0; e < kAllEquations; ++e) {
-      if (residual_of(result, e, r.residual[e])) r.present |= 1u << e;
-    }
+    const SummaryValues values = summary_values(row, result);
+    if (values.present != 0) output.summary_values.push_back(values);
   } else {
     output_cells(setup.mapping, row, result, output.fields, output.cells);
-    write_record(setup.options.format, setup.names, output.cells.data(), output.out);
+    write_record(setup.style, setup.names, output.cells.data(), output.out);
   }
 }
 
@@ -51,23 +108,26 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
                    long long first_line_number, BlockOutput& output) {
   output.out.clear();
   output.err.clear();
-  output.residuals.clear();
+  output.summary_values.clear();
   output.plot_points = {};
   output.any_rejected = false;
+  output.messages.clear();
+  output.watch = {};
   long long line_number = first_line_number;
   std::string error;
+  RowFault fault;
   for (std::size_t pos = 0; pos < whole_lines.size(); ++line_number) {
     const LineSpan span = find_line_end(whole_lines, pos);
     const std::string_view line = whole_lines.substr(pos, span.content_end - pos);
     pos = span.next;
     // The reader hands such a line on cut to one byte over the limit.
     if (line.size() > kMaxLineLength) {
-      reject_line(line_number, overlong_line_error(), output);
+      reject_line(line_number, {FaultKind::kTooLong, kNoField}, overlong_line_error(), output);
       continue;
     }
     TableRow row;
-    const LineKind kind = read_row(line, setup.mapping, row, output.fields, error);
-    if (kind == LineKind::kBad) reject_line(line_number, error, output);
+    const LineKind kind = read_row(line, setup.mapping, row, output.fields, error, &fault);
+    if (kind == LineKind::kBad) reject_line(line_number, fault, error, output);
     if (kind == LineKind::kData) take_row(setup, row, line_number, output);
   }
 }

@@ -5,8 +5,8 @@
 // on the setup, its lines and the number of its first line, so the blocks of
 // an input may be processed on any thread and merged in order.
 //   "0.35,4.00001,200000\n0.5x,2,1e4\n" from line 7
-//     -> out "0.35,4.00001,2e+05,,0.5998782,...\n"
-//        err "korvin-table: line 8: beta \"0.5x\" is not a number\n"
+//     -> out "0.35,4.00001,200000,,0.5998782,...\n"
+//        messages "korvin-table: line 8: beta \"0.5x\" is not a number\n"
 
 #include <cstddef>
 #include <string>
@@ -15,7 +15,9 @@
 
 #include "table/plot/plot_sample.h"
 #include "table/read/column_mapping.h"
+#include "table/read/early_stop.h"
 #include "table/read/fields.h"
+#include "table/read/message_log.h"
 #include "table/read/read_row.h"
 #include "table/run/table_options.h"
 #include "table/write/record_format.h"
@@ -36,24 +38,27 @@ struct TableSetup {
   TableOptions options;
   ColumnMapping mapping;
   std::vector<std::string> names;  // of the output columns
+  RecordStyle style;
+  std::size_t plot_group_field = kNoColumn;  // the field of the --plot-by column
 };
 
 // The setup of a run whose start decided on mapping.
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping);
 
-// What a block gives, and the buffers it reuses from block to block.
-// The residuals of one row, for the summary.
-struct RowResiduals {
-  double residual[kAllEquations];
-  unsigned present = 0;  // bit e: equation e has one
-};
+// Finds the field of the --plot-by column among the carried columns of the
+// setup's mapping (names in any case); false, with error saying why, when
+// there is none of that name. True without --plot-by, or without a plot.
+bool find_plot_group_field(TableSetup& setup, std::string& error);
 
+// What a block gives, and the buffers it reuses from block to block.
 struct BlockOutput {
-  std::string out;  // records
-  std::string err;  // "korvin-table: line N: <what is wrong>\n" per rejected line
-  // With --summary, the residuals of its rows in order: the writer adds them
-  // one by one, so that the figures do not depend on where blocks were cut.
-  std::vector<RowResiduals> residuals;
+  std::string out;       // records
+  std::string err;       // notices that are not about one line
+  MessagePart messages;  // "korvin-table: line N: <what is wrong>" per rejected line
+  RejectionWatch watch;
+  // With --summary, the figures of its rows in order: the writer adds them
+  // one by one, so that the summary does not depend on where blocks were cut.
+  std::vector<SummaryValues> summary_values;
   PlotSample plot_points;
   bool any_rejected = false;
   bool flush = false;  // the input waits: write out what is done
@@ -68,7 +73,8 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
 
 // The parts of a line's processing that the start of the input shares: a
 // line rejected with its number, and a row read that is evaluated and taken.
-void reject_line(long long line_number, std::string_view what, BlockOutput& output);
+void reject_line(long long line_number, const RowFault& fault, std::string_view what,
+                 BlockOutput& output);
 void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
               BlockOutput& output);
 

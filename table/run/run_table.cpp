@@ -11,6 +11,7 @@
 #include "table/run/input_start.h"
 #include "table/run/pipeline.h"
 #include "table/run/process_block.h"
+#include "table/write/csv_style.h"
 
 namespace korvin {
 namespace {
@@ -21,26 +22,6 @@ bool emit(std::FILE* f, const std::string& text, int& error_number) {
   return false;
 }
 
-// A block's output into the results and the streams; false when out fails.
-bool merge(const BlockOutput& block, TableResults& results, std::FILE* out, std::FILE* err,
-           int& error_number) {
-  int ignored = 0;
-  emit(err, block.err, ignored);
-  for (const RowResiduals& row : block.residuals) {
-    for (int e = 0; e < kAllEquations; ++e) {
-      if ((row.present >> e & 1) != 0) add_residual(results.totals.stats[e], row.residual[e]);
-    }
-  }
-  merge_plot_sample(results.plot_points, block.plot_points);
-  results.any_rejected = results.any_rejected || block.any_rejected;
-  if (!emit(out, block.out, error_number)) return false;
-  if (block.flush && std::fflush(out) != 0) {
-    error_number = errno;
-    return false;
-  }
-  return true;
-}
-
 // The most a block's output buffer grows to, for each byte of its input: a
 // row of a few dozen bytes gives some 19 numbers (and JSON Lines their
 // names), and a buffer grows by doubling. Measured on generated rows with
@@ -49,6 +30,78 @@ double output_per_input_byte(const TableOptions& options) {
   if (options.summary) return 0;
   return options.format == OutputFormat::kJsonLines ? 28 : 10;
 }
+
+ReadingContext reading_context(const ColumnMapping& mapping) {
+  return {mapping.line.dialect.separator, mapping.header, mapping.line.decimal_comma};
+}
+
+std::string give_up_text(const TableResults& results, const ReadingContext& context) {
+  const RowFault fault = results.watch.fault();
+  return "korvin-table: the first " + std::to_string(kEarlyStopRows) + " rows were all rejected (" +
+         fault_label(fault) + "), so the run stops here: " + fault_hint(fault, context) + "\n";
+}
+
+// When no row was read at all, why that may be.
+std::string nothing_read_text(const TableResults& results, const ReadingContext& context) {
+  std::string text = "korvin-table: no row could be read";
+  if (results.watch.one_fault()) {
+    text += " (every one: " + fault_label(results.watch.fault()) + "): ";
+    text += fault_hint(results.watch.fault(), context);
+  }
+  return text + "\n";
+}
+
+class Merger {
+ public:
+  Merger(TableResults& results, std::FILE* out, std::FILE* err)
+      : results_(results), out_(out), err_(err) {}
+
+  // A block's output into the results and the streams; false when out fails
+  // or the run gives up.
+  bool merge(const BlockOutput& block, const ReadingContext& context, int& error_number) {
+    std::string messages = block.err;
+    log_.take(block.messages, messages);
+    for (const SummaryValues& values : block.summary_values) {
+      add_to_summary(results_.totals, values);
+    }
+    merge_plot_sample(results_.plot_points, block.plot_points);
+    results_.any_rejected = results_.any_rejected || block.any_rejected;
+    results_.watch.merge(block.watch);
+    if (results_.watch.stop_now()) {
+      results_.gave_up = true;
+      messages += give_up_text(results_, context);
+    }
+    int ignored = 0;
+    emit(err_, messages, ignored);
+    if (results_.gave_up) return false;
+    if (!emit(out_, block.out, error_number)) return false;
+    // The input waits: what is done is shown now.
+    if (block.flush && std::fflush(out_) != 0) {
+      error_number = errno;
+      return false;
+    }
+    return true;
+  }
+
+  // The counts of the messages held back, and why nothing was read. After
+  // an early stop the counts would depend on how far the blocks had been
+  // read: its own message says all there is.
+  void finish(const ReadingContext& context) {
+    std::string text;
+    if (!results_.gave_up) log_.finish(text);
+    if (!results_.gave_up && results_.watch.all_rejected()) {
+      text += nothing_read_text(results_, context);
+    }
+    int ignored = 0;
+    emit(err_, text, ignored);
+  }
+
+ private:
+  TableResults& results_;
+  std::FILE* out_;
+  std::FILE* err_;
+  MessageLog log_;
+};
 
 }  // namespace
 
@@ -86,22 +139,31 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
   head.flush = reader.waited();
   if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
   results.stopped = start.stopped;
+  results.diameter_mm = start.setup.mapping.diameter_mm;
   int error_number = 0;
-  if (!merge(head, results, out, err, error_number)) {
+  if (options.bom && !start.stopped) head.out.insert(0, kUtf8ByteOrderMark);
+  Merger merger(results, out, err);
+  const TableSetup& setup = start.setup;
+  const ReadingContext context = reading_context(setup.mapping);
+  if (!merger.merge(head, context, error_number) && !results.gave_up) {
     return {RunTableEnd::kWriteFailed, error_number};
   }
   if (start.stopped) return {};
 
-  const TableSetup& setup = start.setup;
-  const PipelineEnd end = run_pipeline<BlockOutput>(
-      reader, plan.pipeline,
-      [&setup](const BlockView& block, BlockOutput& output) {
-        process_block(setup, block.text, block.first_line, output);
-        output.flush = block.waited;
-      },
-      [&](const BlockOutput& output) { return merge(output, results, out, err, error_number); });
-  if (end == PipelineEnd::kStopped) return {RunTableEnd::kWriteFailed, error_number};
-  if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
+  PipelineEnd end = PipelineEnd::kInputDone;
+  if (!results.gave_up) {
+    end = run_pipeline<BlockOutput>(
+        reader, plan.pipeline,
+        [&setup](const BlockView& block, BlockOutput& output) {
+          process_block(setup, block.text, block.first_line, output);
+          output.flush = block.waited;
+        },
+        [&](const BlockOutput& output) { return merger.merge(output, context, error_number); });
+  }
+  if (end == PipelineEnd::kStopped && !results.gave_up) {
+    return {RunTableEnd::kWriteFailed, error_number};
+  }
+  if (reader.error() != 0 && !results.gave_up) return {RunTableEnd::kReadFailed, reader.error()};
   // The rest of the start, from a pipe that waited before it was all in.
   if (reader.refused()) {
     results.stopped = true;
@@ -109,9 +171,11 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
     emit(err, "korvin-table: " + check.refusal() + "\n", ignored);
     return {};
   }
+  merger.finish(context);
+  if (results.gave_up) return {};
 
   std::string tail;
-  if (options.summary) write_summary(results.totals, options.format, tail);
+  if (options.summary) write_summary(results.totals, setup.style, tail);
   if (!emit(out, tail, error_number) || std::fflush(out) != 0) {
     if (error_number == 0) error_number = errno;
     return {RunTableEnd::kWriteFailed, error_number};

@@ -3,12 +3,15 @@
 // lines; the start of the input (input_start.h) is read on the calling
 // thread, then every later block is processed (process_block.h) on
 // options.jobs workers and written in input order. Rows, messages, the
-// summary and the results are the same for every number of jobs.
+// summary and the results are the same for every number of jobs. Messages
+// about rejected lines are bounded (message_log.h); when the first rows are
+// all rejected for one fault the run gives up (early_stop.h) with a hint.
 
 #include <cstdio>
 #include <string>
 
 #include "table/plot/plot_sample.h"
+#include "table/read/early_stop.h"
 #include "table/run/pipeline.h"
 #include "table/run/table_options.h"
 #include "table/write/summary.h"
@@ -28,6 +31,13 @@ struct TableResults {
   bool stopped = false;  // the input was refused as a whole: nothing more was read
   Summary totals;
   PlotSample plot_points;
+  RejectionWatch watch;
+  // The first kEarlyStopRows rows were all rejected for one fault: the run
+  // stopped there, and said why.
+  bool gave_up = false;
+  // Rows there were, and every one was rejected (the run has said so).
+  bool nothing_read() const { return gave_up || watch.all_rejected(); }
+  bool diameter_mm = false;  // the input's diameter column was in millimetres
 };
 
 // Blocks smaller than this cost more in hand-overs than they save in memory.

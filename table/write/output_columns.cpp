@@ -5,10 +5,26 @@
 #include <string_view>
 #include <utility>
 
+#include "table/write/solved_columns.h"
+
 namespace korvin {
 namespace {
 
-void input_cell(const TableRow& row, InputField f, bool present, float v, OutputCell& cell) {
+// An input number is written back as it was written (a raw row's fields are
+// its reduction, written as the shortest texts of their doubles, so that read
+// back as a reduced row they give the same results); a row made without its
+// text (by a test or a benchmark) as the shortest text of its single or, for
+// a raw row, of its double.
+void input_cell(const TableRow& row, InputField f, bool present, float v, double raw_value,
+                OutputCell& cell) {
+  if (!row.text[f].empty()) {
+    set_number_text(cell, present, row.text[f]);
+    return;
+  }
+  if (row.raw) {
+    set_double(cell, present, raw_value);
+    return;
+  }
   set_single(cell, present, v);
   cell.digits = row.decimal[f].digits;
   cell.exponent = row.decimal[f].exponent;
@@ -27,22 +43,35 @@ void equation_cell(bool present, double v, OutputCell& cell) {
 // than the rest of the writing); a column of an equation is made for it.
 using Fill = void (*)(const TableRow& row, const RowResult& r, OutputCell& cell);
 
+// Of a solved row, the fields that its given quantities do not decide are
+// empty: they differ from equation to equation.
+bool solving(const TableRow& row, SolveMode mode) { return row.solved && row.solve_mode == mode; }
+
 void beta_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kBetaInput, true, row.beta, cell);
+  input_cell(row, kBetaInput, !solving(row, SolveMode::kBore), row.beta, row.beta_double, cell);
 }
 
 void diameter_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
   // Written back in the unit it was read in.
   input_cell(row, kDiameterInput, true, row.diameter_in_mm ? row.diameter_field : row.diameter,
-             cell);
+             row.diameter_in_mm ? row.diameter_mm : row.diameter_double, cell);
 }
 
 void reynolds_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kReynoldsInput, true, row.reynolds, cell);
+  input_cell(row, kReynoldsInput, !solving(row, SolveMode::kMassFlow), row.reynolds,
+             row.reynolds_double, cell);
 }
 
 void measured_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
-  input_cell(row, kMeasuredInput, row.has_measured, row.measured, cell);
+  input_cell(row, kMeasuredInput, row.has_measured, row.measured, row.measured_double, cell);
+}
+
+void bore_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  set_double(cell, !solving(row, SolveMode::kBore), row.bore);
+}
+
+void epsilon_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
+  set_double(cell, !row.solved || row.solve_mode == SolveMode::kMassFlow, row.epsilon);
 }
 
 template <int e>
@@ -88,61 +117,104 @@ void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
   set_double(cell, r.has_uncertainty_iso2003, std::round(r.uncertainty_iso2003 * 10000) / 10000);
 }
 
+void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
+  set_double(cell, r.has_uncertainty_measured, std::round(r.uncertainty_measured * 10000) / 10000);
+}
+
 struct OutputColumn {
   const char* name;
   Fill fill;
 };
 
 constexpr std::size_t kComputedColumns = 4 + 3 * kAllEquations + 3;
-using Columns = std::array<OutputColumn, kComputedColumns>;
+// Raw rows add the bore and the expansibility factor of their reduction, and
+// the uncertainty of their measured C.
+constexpr std::size_t kRawColumns = kComputedColumns + 3;
+constexpr std::size_t kBoreColumn = 4;
+
+template <std::size_t N>
+using Columns = std::array<OutputColumn, N>;
 
 // One column of the kind per equation, named by its descriptor.
-template <template <int> class Kind, std::size_t... E>
-constexpr void add_equation_columns(Columns& c, std::size_t& n, std::index_sequence<E...>,
+template <template <int> class Kind, std::size_t N, std::size_t... E>
+constexpr void add_equation_columns(Columns<N>& c, std::size_t& n, std::index_sequence<E...>,
                                     const char* EquationDescriptor::*name) {
   ((c[n++] = {kEquations[E].*name, Kind<E>::fill}), ...);
 }
 
 // The columns in their order, from the table of equations; an array, so that
 // a row's cells are filled without a pointer chase to the list.
-constexpr Columns make_columns() {
+template <std::size_t N>
+constexpr Columns<N> make_columns() {
   constexpr auto kEach = std::make_index_sequence<kAllEquations>{};
-  Columns c{};
+  Columns<N> c{};
   std::size_t n = 0;
   c[n++] = {"beta", beta_cell};
   c[n++] = {"diameter", diameter_cell};
   c[n++] = {"reynolds", reynolds_cell};
   c[n++] = {"measured", measured_cell};
+  if constexpr (N == kRawColumns) {
+    c[n++] = {"bore", bore_cell};
+    c[n++] = {"epsilon", epsilon_cell};
+  }
   add_equation_columns<CdCell>(c, n, kEach, &EquationDescriptor::cd_column);
   add_equation_columns<ResidualCell>(c, n, kEach, &EquationDescriptor::residual_column);
   c[n++] = {"status_api1990", status_api1990_cell};
   c[n++] = {"status_api1985_asme1984", status_api1985_asme1984_cell};
   add_equation_columns<LimitsCell>(c, n, kEach, &EquationDescriptor::limits_column);
   c[n++] = {"uncertainty_iso2003", uncertainty_cell};
+  if constexpr (N == kRawColumns) c[n++] = {"uncertainty_measured", uncertainty_measured_cell};
   return c;
 }
 
-constexpr Columns kColumns = make_columns();
+constexpr Columns<kComputedColumns> kColumns = make_columns<kComputedColumns>();
+constexpr Columns<kRawColumns> kRawRowColumns = make_columns<kRawColumns>();
+
+// A solved row's columns stand between the computed and the carried ones.
+template <std::size_t N>
+void fill_cells(const Columns<N>& columns, const ColumnMapping& mapping, const TableRow& row,
+                const RowResult& result, const FieldList& fields, std::vector<OutputCell>& cells) {
+  const std::size_t solved = mapping.solve ? solved_column_count(mapping.solve_mode) : 0;
+  const std::size_t computed = N + solved;
+  cells.resize(computed + mapping.carried.size());
+  for (std::size_t i = 0; i < N; ++i) columns[i].fill(row, result, cells[i]);
+  if (solved != 0) {
+    if (result.solved) {
+      const double length_per_metre = mapping.diameter_mm ? 1000 : 1 / 0.0254;
+      solved_cells(mapping.solve_mode, length_per_metre, *result.solved, &cells[N]);
+    } else {
+      for (std::size_t i = N; i < computed; ++i) set_single(cells[i], false, 0);
+    }
+  }
+  for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
+    const std::size_t column = mapping.carried[i];
+    set_text(cells[computed + i],
+             column < fields.fields.size() ? fields.fields[column] : std::string_view());
+  }
+}
 
 }  // namespace
 
 std::vector<std::string> output_names(const ColumnMapping& mapping) {
   std::vector<std::string> names;
-  for (const OutputColumn& c : kColumns) names.emplace_back(c.name);
+  if (mapping.raw) {
+    for (const OutputColumn& c : kRawRowColumns) names.emplace_back(c.name);
+    if (mapping.diameter_mm) names[kBoreColumn] = "bore_mm";
+  } else {
+    for (const OutputColumn& c : kColumns) names.emplace_back(c.name);
+  }
   if (mapping.diameter_mm) names[kDiameterInput] = "diameter_mm";
+  if (mapping.solve) add_solved_names(mapping.solve_mode, names);
   names.insert(names.end(), mapping.carried_names.begin(), mapping.carried_names.end());
   return names;
 }
 
 void output_cells(const ColumnMapping& mapping, const TableRow& row, const RowResult& result,
                   const FieldList& fields, std::vector<OutputCell>& cells) {
-  constexpr std::size_t computed = kComputedColumns;
-  cells.resize(computed + mapping.carried.size());
-  for (std::size_t i = 0; i < computed; ++i) kColumns[i].fill(row, result, cells[i]);
-  for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
-    const std::size_t column = mapping.carried[i];
-    set_text(cells[computed + i],
-             column < fields.fields.size() ? fields.fields[column] : std::string_view());
+  if (mapping.raw) {
+    fill_cells(kRawRowColumns, mapping, row, result, fields, cells);
+  } else {
+    fill_cells(kColumns, mapping, row, result, fields, cells);
   }
 }
 

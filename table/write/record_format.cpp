@@ -5,29 +5,11 @@
 
 #include "table/read/text.h"
 #include "table/read/utf8.h"
+#include "table/write/echo_number.h"
 #include "table/write/shortest_float.h"
 
 namespace korvin {
 namespace {
-
-bool csv_needs_quotes(std::string_view text) {
-  if (text.empty()) return false;
-  if (is_blank(text.front()) || is_blank(text.back())) return true;
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
-}
-
-void put_csv_text(std::string_view text, std::string& out) {
-  if (!csv_needs_quotes(text)) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 void put_tsv_text(std::string_view text, std::string& out) {
   if (text.find_first_of("\t\r\n\\") == std::string_view::npos) {
@@ -158,30 +140,20 @@ void put_number(const OutputCell& cell, std::string& out) {
 }  // namespace
 
 bool parse_output_format(std::string_view name, OutputFormat& format) {
-  struct Name {
-    std::string_view name;
-    OutputFormat format;
-  };
-  constexpr Name kNames[] = {{"csv", OutputFormat::kCsv},
-                             {"tsv", OutputFormat::kTsv},
-                             {"jsonl", OutputFormat::kJsonLines}};
-  for (const Name& n : kNames) {
-    if (n.name == name) {
-      format = n.format;
-      return true;
-    }
-  }
-  return false;
+  constexpr Named<OutputFormat> kNames[] = {{"csv", OutputFormat::kCsv},
+                                            {"tsv", OutputFormat::kTsv},
+                                            {"jsonl", OutputFormat::kJsonLines}};
+  return find_named(kNames, name, format);
 }
 
-void write_header_line(OutputFormat format, const std::vector<std::string>& names,
+void write_header_line(const RecordStyle& style, const std::vector<std::string>& names,
                        std::string& out) {
-  if (format == OutputFormat::kJsonLines) return;
-  const char separator = format == OutputFormat::kCsv ? ',' : '\t';
+  if (style.format == OutputFormat::kJsonLines) return;
+  const bool csv = style.format == OutputFormat::kCsv;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += separator;
-    if (format == OutputFormat::kCsv) {
-      put_csv_text(names[i], out);
+    if (i > 0) out += csv ? style.csv.separator : '\t';
+    if (csv) {
+      put_csv_text(names[i], style.csv, out);
     } else {
       put_tsv_text(names[i], out);
     }
@@ -189,15 +161,17 @@ void write_header_line(OutputFormat format, const std::vector<std::string>& name
   out += '\n';
 }
 
-void write_record(OutputFormat format, const std::vector<std::string>& names,
+void write_record(const RecordStyle& style, const std::vector<std::string>& names,
                   const OutputCell* cells, std::string& out) {
-  if (format == OutputFormat::kJsonLines) {
+  if (style.format == OutputFormat::kJsonLines) {
     out += '{';
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i > 0) out += ',';
       put_json_string(names[i], out);
       out += ':';
-      if (is_number(cells[i])) {
+      if (cells[i].kind == CellKind::kNumberText) {
+        put_echoed_number(cells[i].text, '.', true, out);
+      } else if (is_number(cells[i])) {
         put_number(cells[i], out);
       } else if (cells[i].kind == CellKind::kText) {
         put_json_string(cells[i].text, out);
@@ -210,7 +184,10 @@ void write_record(OutputFormat format, const std::vector<std::string>& names,
   }
   // Numbers, most of every row, are laid out in a buffer on the stack and
   // appended in one piece; texts are rare and appended where they stand.
-  const char separator = format == OutputFormat::kCsv ? ',' : '\t';
+  const bool csv = style.format == OutputFormat::kCsv;
+  const char separator = csv ? style.csv.separator : '\t';
+  const bool decimal_comma = csv && style.csv.decimal_comma;
+  const char mark = decimal_comma ? ',' : '.';
   char buf[512];
   char* const room_end = buf + sizeof buf - kMaxNumberLength - 2;
   char* p = buf;
@@ -220,18 +197,27 @@ void write_record(OutputFormat format, const std::vector<std::string>& names,
     if (cell.kind == CellKind::kText) {
       out.append(buf, static_cast<std::size_t>(p - buf));
       p = buf;
-      if (format == OutputFormat::kCsv) {
-        put_csv_text(cell.text, out);
+      if (csv) {
+        put_csv_text(cell.text, style.csv, out);
       } else {
         put_tsv_text(cell.text, out);
       }
+      continue;
+    }
+    if (cell.kind == CellKind::kNumberText && cell.text.size() > kMaxNumberLength) {
+      out.append(buf, static_cast<std::size_t>(p - buf));
+      p = buf;
+      put_echoed_number(cell.text, mark, false, out);
       continue;
     }
     if (p > room_end) {
       out.append(buf, static_cast<std::size_t>(p - buf));
       p = buf;
     }
-    p = put_number(cell, p);
+    char* const start = p;
+    p = cell.kind == CellKind::kNumberText ? put_echoed_number(cell.text, mark, p)
+                                           : put_number(cell, p);
+    if (decimal_comma) use_decimal_comma(start, p);
   }
   *p++ = '\n';
   out.append(buf, static_cast<std::size_t>(p - buf));

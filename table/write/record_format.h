@@ -9,6 +9,8 @@
 //     U+FFFD).
 //   {"beta", single 0.35}, {"measured", empty}, {"id", text "P 1"}
 //     csv: 0.35,,P 1   tsv: 0.35<TAB><TAB>P 1   jsonl: {"beta":0.35,"measured":null,"id":"P 1"}
+// CSV may have another separator and a decimal comma (csv_style.h); an input
+// number is written back as it was written (echo_number.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +18,19 @@
 #include <string_view>
 #include <vector>
 
+#include "table/write/csv_style.h"
+
 namespace korvin {
 
 enum class OutputFormat { kCsv, kTsv, kJsonLines };
 
-enum class CellKind : std::uint8_t { kEmpty, kSingle, kDouble, kCode, kText };
+// kNumberText: an input number, written back as its text was written.
+enum class CellKind : std::uint8_t { kEmpty, kSingle, kDouble, kCode, kText, kNumberText };
+
+struct RecordStyle {
+  OutputFormat format = OutputFormat::kCsv;
+  CsvStyle csv;  // for CSV only
+};
 
 struct OutputCell {
   CellKind kind = CellKind::kEmpty;
@@ -56,6 +66,11 @@ inline void set_text(OutputCell& c, std::string_view text) {
   c.text = text;
 }
 
+inline void set_number_text(OutputCell& c, bool present, std::string_view text) {
+  c.kind = present ? CellKind::kNumberText : CellKind::kEmpty;
+  c.text = text;
+}
+
 inline OutputCell single_cell(bool present, float v) {
   OutputCell c;
   set_single(c, present, v);
@@ -84,11 +99,21 @@ inline OutputCell text_cell(std::string_view text) {
 bool parse_output_format(std::string_view name, OutputFormat& format);
 
 // The line of names that heads CSV and TSV; nothing for JSON Lines.
-void write_header_line(OutputFormat format, const std::vector<std::string>& names,
+void write_header_line(const RecordStyle& style, const std::vector<std::string>& names,
                        std::string& out);
 
 // One record of cells[0..names.size()), with its line end.
-void write_record(OutputFormat format, const std::vector<std::string>& names,
+void write_record(const RecordStyle& style, const std::vector<std::string>& names,
                   const OutputCell* cells, std::string& out);
+
+// The same in plain CSV (comma, decimal point), TSV or JSON Lines.
+inline void write_header_line(OutputFormat format, const std::vector<std::string>& names,
+                              std::string& out) {
+  write_header_line(RecordStyle{format, {}}, names, out);
+}
+inline void write_record(OutputFormat format, const std::vector<std::string>& names,
+                         const OutputCell* cells, std::string& out) {
+  write_record(RecordStyle{format, {}}, names, cells, out);
+}
 
 }  // namespace korvin

@@ -33,12 +33,25 @@ void add_residual(ResidualStats& s, double value) {
   if (s.count == 1 || value > s.max) s.max = value;
 }
 
-void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
-  if (!row.has_measured) return;
+SummaryValues summary_values(const TableRow& row, const RowResult& result) {
+  SummaryValues v;
   for (int e = 0; e < kAllEquations; ++e) {
-    double residual;
-    if (residual_of(result, e, residual)) add_residual(summary.stats[e], residual);
+    const bool present = result.solved ? result.solved->has_difference[e]
+                                       : row.has_measured && residual_of(result, e, v.value[e]);
+    if (result.solved && present) v.value[e] = result.solved->difference[e];
+    if (present) v.present |= 1u << e;
   }
+  return v;
+}
+
+void add_to_summary(Summary& summary, const SummaryValues& values) {
+  for (int e = 0; e < kAllEquations; ++e) {
+    if ((values.present >> e & 1) != 0) add_residual(summary.stats[e], values.value[e]);
+  }
+}
+
+void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
+  add_to_summary(summary, summary_values(row, result));
 }
 
 void merge_stats(ResidualStats& into, const ResidualStats& later) {
@@ -62,10 +75,10 @@ void merge_summary(Summary& into, const Summary& later) {
   for (int e = 0; e < kAllEquations; ++e) merge_stats(into.stats[e], later.stats[e]);
 }
 
-void write_summary(const Summary& summary, OutputFormat format, std::string& out) {
+void write_summary(const Summary& summary, const RecordStyle& style, std::string& out) {
   static const std::vector<std::string> names = {"equation", "count", "mean", "stddev",
                                                  "min",      "max",   "rms"};
-  write_header_line(format, names, out);
+  write_header_line(style, names, out);
   for (int e = 0; e < kAllEquations; ++e) {
     const ResidualStats& s = summary.stats[e];
     const bool single = kEquations[e].precision == Precision::kSingle;
@@ -81,7 +94,7 @@ void write_summary(const Summary& summary, OutputFormat format, std::string& out
         statistic_cell(s.count > 0, s.max, single),
         statistic_cell(s.count > 0, rms, single),
     };
-    write_record(format, names, cells, out);
+    write_record(style, names, cells, out);
   }
 }
 

@@ -21,12 +21,22 @@ struct ResidualStats {
   double max = 0;
 };
 
-// Residual statistics per equation, over the rows that have a measured Cd.
+// Residual statistics per equation, over the rows that have a measured Cd;
+// for solved rows, those of the differences from the base equation.
 struct Summary {
   ResidualStats stats[kAllEquations];
 };
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result);
+
+// What one row adds to the summary: per equation its residual, or for a
+// solved row its difference from the base equation, where it has one.
+struct SummaryValues {
+  double value[kAllEquations];
+  unsigned present = 0;  // bit e: equation e has one
+};
+SummaryValues summary_values(const TableRow& row, const RowResult& result);
+void add_to_summary(Summary& summary, const SummaryValues& values);
 
 // One residual more, after those of stats (Welford's update). Added one by
 // one in input order, the figures do not depend on how the input was cut.
@@ -41,6 +51,9 @@ void merge_summary(Summary& into, const Summary& later);
 // A header line for CSV and TSV and one record per equation: count, mean,
 // sample standard deviation (empty below two residuals), minimum, maximum
 // and root mean square, in the precision of the equation.
-void write_summary(const Summary& summary, OutputFormat format, std::string& out);
+void write_summary(const Summary& summary, const RecordStyle& style, std::string& out);
+inline void write_summary(const Summary& summary, OutputFormat format, std::string& out) {
+  write_summary(summary, RecordStyle{format, {}}, out);
+}
 
 }  // namespace korvin

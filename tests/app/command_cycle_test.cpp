@@ -10,6 +10,8 @@
 #include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
+namespace korvin {
+
 namespace {
 
 using CommandCycle = AppFixture;
@@ -308,3 +310,5 @@ TEST(NewInputs, RefusedWhenAnEquationRejectsThemOrTheNewMeasuredCdGivesNoResidua
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -11,6 +11,8 @@
 #include "tests/support/app_fixture.h"
 #include "tests/support/fake_terminal.h"
 
+namespace korvin {
+
 namespace {
 
 using ErrorIndication = AppFixture;
@@ -209,3 +211,5 @@ TEST(PauseSeconds, TheIndicationLastsFourSecondsAcrossTheAutumnClockChange) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -8,6 +8,8 @@
 #include "screen/app_state.h"
 #include "tests/support/fake_terminal.h"
 
+namespace korvin {
+
 namespace {
 
 FakeTerminal* quitting_terminal = nullptr;
@@ -59,3 +61,5 @@ TEST(QuitDeathTest, QEndsWithExitStatusZeroOnAClearedScreen) {
 }
 
 }  // namespace
+
+}  // namespace korvin

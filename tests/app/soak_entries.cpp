@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace korvin {
+
 const std::string kTypeable = [] {
   std::string s;
   for (int c = 32; c < 127; ++c) {
@@ -270,3 +272,5 @@ std::string random_text(Random& random, int length, std::string_view pool) {
 }
 
 Key editing_key(Random& random) { return random.pick(kEditingKeys); }
+
+}  // namespace korvin

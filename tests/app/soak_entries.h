@@ -12,6 +12,8 @@
 
 #include "console/terminal.h"
 
+namespace korvin {
+
 // A fixed seed makes every failure reproducible; mt19937's output is the same
 // everywhere, and only plain arithmetic is done on it.
 class Random {
@@ -42,3 +44,5 @@ std::string good_entry(Random& random);
 std::string random_text(Random& random, int length, std::string_view pool);
 // A key that edits the line or is refused, never Enter, Ctrl-C or Ctrl-Break.
 Key editing_key(Random& random);
+
+}  // namespace korvin

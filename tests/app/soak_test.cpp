@@ -24,12 +24,12 @@
 
 #include "app/command_cycle.h"
 #include "console/console.h"
-#include "console/format_field.h"
 #include "entry/parse_entry.h"
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 #include "models/numeric.h"
 #include "screen/app_state.h"
+#include "screen/format_field.h"
 #include "screen/layout.h"
 #include "tests/app/soak_entries.h"
 #include "tests/support/app_fixture.h"
@@ -38,6 +38,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+namespace korvin {
 #endif
 
 namespace {
@@ -197,9 +199,11 @@ Prediction predict(float beta, float diameter, float reynolds) {
 }
 
 // Every value field of the main screen, as the main screen lays them out.
-const ValueField kFields[] = {
-    kCdFields[0],       kCdFields[1], kCdFields[2],   kResidualFields[0], kResidualFields[1],
-    kResidualFields[2], kBetaField,   kDiameterField, kReynoldsField,     kMeasuredCdField};
+const ValueField kFields[] = {kCdScreenFields[0],       kCdScreenFields[1],
+                              kCdScreenFields[2],       kResidualScreenFields[0],
+                              kResidualScreenFields[1], kResidualScreenFields[2],
+                              kBetaScreenField,         kDiameterScreenField,
+                              kReynoldsScreenField,     kMeasuredCdScreenField};
 using Field = ValueField;
 
 int blank_length(const Field& f) { return static_cast<int>(f.blank.size()); }
@@ -208,8 +212,8 @@ enum class Kind { kBeta, kDiameter, kReynolds, kMeasured, kColour, kHelp, kNone 
 
 // The input field of command kind kBeta to kMeasured.
 const Field& input_field(Kind kind) {
-  static const Field* const fields[] = {&kBetaField, &kDiameterField, &kReynoldsField,
-                                        &kMeasuredCdField};
+  static const Field* const fields[] = {&kBetaScreenField, &kDiameterScreenField,
+                                        &kReynoldsScreenField, &kMeasuredCdScreenField};
   return *fields[static_cast<int>(kind)];
 }
 
@@ -606,3 +610,5 @@ TEST(Soak, RandomEntriesKeepInputsScreenAndHeapConsistent) {
 }
 
 }  // namespace
+
+}  // namespace korvin

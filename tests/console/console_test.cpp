@@ -10,6 +10,8 @@
 
 #include "tests/support/fake_terminal.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr long hms(int h, int m, int s, int c) { return ((h * 60L + m) * 60 + s) * 100 + c; }
@@ -252,3 +254,5 @@ TEST(ConsoleDetach, OperationsAfterTheEndOfTheAttachmentReachNoDevice) {
 }
 
 }  // namespace
+
+}  // namespace korvin

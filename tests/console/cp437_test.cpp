@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <string>
 
+namespace korvin {
+
 namespace {
 
 TEST(Cp437, BoxDrawingCharactersOfTheScreens) {
@@ -71,3 +73,5 @@ TEST(Cp437, Utf8Encoding) {
 }
 
 }  // namespace
+
+}  // namespace korvin

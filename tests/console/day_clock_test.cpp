@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace korvin {
+
 namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
@@ -57,3 +59,5 @@ TEST(DayClock, SystemSourcesAreInRange) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -12,6 +12,8 @@
 
 #include "tests/support/scripted_key_input.h"
 
+namespace korvin {
+
 void PrintTo(const Key& key, std::ostream* os) {
   *os << "{code " << static_cast<int>(key.code) << ", ch " << static_cast<int>(key.ch) << ", mods "
       << static_cast<int>(key.mods) << "}";
@@ -158,3 +160,5 @@ TEST(KeyDecoder, CharacterKeys) {
 }
 
 }  // namespace
+
+}  // namespace korvin

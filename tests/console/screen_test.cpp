@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace korvin {
+
 namespace {
 
 std::string marked(int row) { return "row " + std::to_string(row); }
@@ -483,3 +485,5 @@ TEST(Screen, RowTextShowsCodePage437AsUtf8) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/curses_terminal.h"
+#include "curses/curses_terminal.h"
+
+namespace korvin {
 
 namespace {
 
@@ -230,7 +232,10 @@ void act(Demo& demo, const Key& key) {
 
 }  // namespace
 
+}  // namespace korvin
+
 int main() {
+  using namespace korvin;
   std::string error;
   auto terminal = CursesTerminal::open(error);
   if (!terminal) {

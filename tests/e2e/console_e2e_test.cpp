@@ -8,6 +8,8 @@
 
 #include "tests/e2e/harness.h"
 
+namespace korvin {
+
 namespace {
 
 using e2e::Color;
@@ -399,3 +401,5 @@ TEST_F(ConsoleDemo, BeepAndScrollingInsideThePrintArea) {
 }
 
 }  // namespace
+
+}  // namespace korvin

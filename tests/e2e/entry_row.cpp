@@ -4,6 +4,8 @@
 
 #include "tests/support/start_screen.h"
 
+namespace korvin {
+
 namespace e2e {
 
 namespace {
@@ -60,3 +62,5 @@ std::string trimmed(std::string row) {
 }
 
 }  // namespace e2e
+
+}  // namespace korvin

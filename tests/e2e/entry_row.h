@@ -7,6 +7,8 @@
 
 #include "tests/e2e/harness.h"
 
+namespace korvin {
+
 namespace e2e {
 
 inline constexpr int kEntryRow = 20;
@@ -30,3 +32,5 @@ std::string line_over_start_screen(const std::string& line, int length);
 std::string trimmed(std::string row);
 
 }  // namespace e2e
+
+}  // namespace korvin

@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/entry_row.h"
 #include "tests/e2e/harness.h"
+
+namespace korvin {
 
 namespace {
 
@@ -46,7 +51,7 @@ TEST(Faults, EndingSignalsRestoreTheTerminal) {
     ErrorHeld,   // a while later, when it mostly sleeps in its pause
   };
   struct Case {
-    int sig;
+    int sig;  // 0: Ctrl-C typed at the keyboard instead
     When when;
     ExitStatus status;
     const char* field;  // the entry field as the program leaves it, from column 41
@@ -61,9 +66,16 @@ TEST(Faults, EndingSignalsRestoreTheTerminal) {
       {SIGTERM, When::ErrorHeld, ExitStatus::killed_by(SIGTERM), "Error",
        "SIGTERM while Error shows"},
       {SIGHUP, When::ErrorHeld, ExitStatus::killed_by(SIGHUP), "Error", "SIGHUP while Error shows"},
-      // An interrupt is a Ctrl-Break for the next key read: the indication
-      // runs to its end, and the next line ends at once.
-      {SIGINT, When::ErrorHeld, ExitStatus::exited_with(0), " *Break*", "SIGINT while Error shows"},
+      // Nobody types a SIGINT (the keyboard's Ctrl-C is a key): from outside
+      // during the indication it ends the program at once, as SIGTERM does.
+      {SIGINT, When::KeyWait, ExitStatus::exited_with(0), " d1.9*Break*",
+       "SIGINT at the key wait is Ctrl-Break"},
+      {SIGINT, When::ErrorShown, ExitStatus::killed_by(SIGINT), "Error", "SIGINT as Error shows"},
+      {SIGINT, When::ErrorHeld, ExitStatus::killed_by(SIGINT), "Error", "SIGINT while Error shows"},
+      // Ctrl-C typed during the indication waits, as every key does, for the
+      // line editor, which ends the program with it.
+      {0, When::ErrorHeld, ExitStatus::exited_with(0), " *Break*",
+       "Ctrl-C typed while Error shows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -80,8 +92,15 @@ TEST(Faults, EndingSignalsRestoreTheTerminal) {
       // The indication lasts four seconds: 200 ms into it, it is still on.
       if (c.when == When::ErrorHeld) s.settle(std::chrono::milliseconds(200));
     }
-    s.signal(c.sig);
+    if (c.sig != 0) {
+      s.signal(c.sig);
+    } else {
+      s.ctrl('c');
+    }
     EXPECT_EQ(s.wait_exit(), c.status) << e2e::describe(s.wait_exit());
+    if (c.when != When::KeyWait && c.status.signal != 0) {
+      EXPECT_EQ(s.screen().bells(), 1) << "ended before the indication's second beep";
+    }
     expect_modes_restored(s);
     EXPECT_TRUE(s.cursor().visible);
     EXPECT_EQ(s.cursor().shape, e2e::CursorShape::Block) << "the terminal's own cursor again";
@@ -145,8 +164,9 @@ TEST(Faults, TooSmallATerminalShowsANoticeAndLargeAgainTheWholeScreen) {
 }
 
 // The indication reads no keys, yet the notice comes as soon as the terminal
-// is too small, and the whole screen comes back when it is large again.
-TEST(Faults, TooSmallDuringTheErrorIndicationShowsTheNoticeAtOnce) {
+// is too small, keys typed meanwhile are dropped with a bell as at the prompt,
+// and the whole screen comes back when it is large again.
+TEST(Faults, TooSmallDuringTheErrorIndicationShowsTheNoticeAndDropsTheKeys) {
   std::unique_ptr<Session> session = start_korvin();
   Session& s = *session;
   s.type("x1");
@@ -156,6 +176,10 @@ TEST(Faults, TooSmallDuringTheErrorIndicationShowsTheNoticeAtOnce) {
   const std::string notice = "korvin needs a terminal of at least 80 x 25 (this one is 80 x 24)";
   ASSERT_TRUE(s.wait_for_row(1, notice, std::chrono::milliseconds(1500))) << s.screen().text();
   EXPECT_EQ(s.screen().bells(), 1) << "shown during the indication, before its second beep";
+  s.send("b.55\r");  // one write, so that the program reads it as one batch
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 2; },
+                           std::chrono::milliseconds(1500)))
+      << "one bell for the keys dropped while the indication runs";
   s.resize(25, 80);
   ASSERT_TRUE(s.wait_until(
       [](const e2e::VirtualTerminal& t) {
@@ -164,11 +188,14 @@ TEST(Faults, TooSmallDuringTheErrorIndicationShowsTheNoticeAtOnce) {
       },
       std::chrono::milliseconds(1500)))
       << s.screen().text();
-  EXPECT_EQ(s.screen().bells(), 1) << "redrawn while the indication still runs";
-  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 2; }) &&
+  EXPECT_EQ(s.screen().bells(), 2) << "redrawn while the indication still runs";
+  ASSERT_TRUE(s.wait_until([](const e2e::VirtualTerminal& t) { return t.bells() == 3; }) &&
               s.wait_idle());
+  EXPECT_EQ(cells(s.screen(), 12, 56, 7), " 0.3500") << "B typed while too small was not taken";
+  EXPECT_EQ(cells(s.screen(), kEntryRow, 41, 6), "      ") << s.screen().text();
   enter(s, "b.55");
   EXPECT_EQ(cells(s.screen(), 12, 56, 7), " 0.5500");
+  EXPECT_EQ(s.screen().bells(), 3);
 }
 
 // With the notice up, nothing typed may change the state unseen: the keys
@@ -195,6 +222,32 @@ TEST(Faults, KeysTypedWhileTooSmallAreDroppedButCtrlCEnds) {
   s.ctrl('c');
   EXPECT_EQ(s.wait_exit(), ExitStatus::exited_with(0));
   expect_modes_restored(s);
+}
+
+// A terminfo entry is small (ncurses caps one at 32 KiB); one that never ends
+// must not be read into memory: ~/.terminfo is searched before the system's
+// entries, so this one stands in for xterm-256color.
+TEST(Faults, AnEndlessTerminfoEntryIsAnUnknownTerminal) {
+  char home[] = "/tmp/korvin-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  const std::string dir = std::string(home) + "/.terminfo";
+  const std::string entry = dir + "/x/xterm-256color";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/x").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", entry.c_str()), 0);
+  {
+    e2e::Options options;
+    options.env = {std::string("HOME=") + home};
+    Session s({KORVIN_PATH}, options);
+    EXPECT_EQ(s.wait_exit(), ExitStatus::exited_with(1)) << e2e::describe(s.wait_exit());
+    EXPECT_TRUE(s.screen().contains("korvin: unknown terminal type \"xterm-256color\""))
+        << s.screen().text();
+    expect_modes_restored(s);
+  }
+  unlink(entry.c_str());
+  rmdir((dir + "/x").c_str());
+  rmdir(dir.c_str());
+  rmdir(home);
 }
 
 TEST(Faults, LongPasteStopsAt255CharactersAndTheProgramGoesOn) {
@@ -237,3 +290,5 @@ TEST(Faults, LongPasteStopsAt255CharactersAndTheProgramGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -23,6 +23,8 @@
 
 #include "console/cp437.h"
 
+namespace korvin {
+
 namespace e2e {
 
 namespace {
@@ -720,3 +722,5 @@ void PtyPair::resize(int rows, int cols) {
 }
 
 }  // namespace e2e
+
+}  // namespace korvin

@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+namespace korvin {
+
 namespace e2e {
 
 inline constexpr std::chrono::milliseconds kPatience{10000};
@@ -255,3 +257,5 @@ class PtyPair {
 };
 
 }  // namespace e2e
+
+}  // namespace korvin

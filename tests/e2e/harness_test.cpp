@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace korvin {
+
 namespace {
 
 TEST(VirtualTerminal, RendersTextColoursAndTheCursor) {
@@ -87,3 +89,5 @@ TEST(Session, WaitIdleRightAfterSendingWaitsForTheKeyToBeRead) {
     ASSERT_EQ(s.row(6).substr(0, want.size()), want) << "key " << n << " counted as read";
   }
 }
+
+}  // namespace korvin

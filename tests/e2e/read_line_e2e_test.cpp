@@ -14,6 +14,8 @@
 #include "tests/e2e/harness.h"
 #include "tests/support/start_screen.h"
 
+namespace korvin {
+
 namespace {
 
 using e2e::cells;
@@ -311,3 +313,5 @@ TEST(ReadLineE2e, CtrlCWritesBreakAfterTheTextAndEndsLeavingTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -10,6 +10,8 @@
 #include "console/console.h"
 #include "tests/support/fake_terminal.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr Key named(KeyCode code, std::uint8_t mods = 0) { return Key{code, 0, mods}; }
@@ -570,3 +572,5 @@ TEST(ReadLineDeathTest, CtrlCWritesBreakAtTheEndOfTheLineAndEnds) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -9,6 +9,8 @@
 #include "screen/app_state.h"
 #include "tests/support/app_fixture.h"
 
+namespace korvin {
+
 namespace {
 
 using HelpPages = AppFixture;
@@ -227,3 +229,5 @@ TEST_F(HelpPages, ColourPresentationIsLightGreenOnBlueAndTheMainScreenGetsItsCol
 }
 
 }  // namespace
+
+}  // namespace korvin

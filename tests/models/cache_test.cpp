@@ -15,6 +15,8 @@
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 
+namespace korvin {
+
 namespace {
 
 struct Call {
@@ -126,3 +128,5 @@ TEST(Caches, FreshEvaluationGivesTheStartUpResults) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -13,6 +13,8 @@
 #include "models/api1990.h"
 #include "models/numeric.h"
 
+namespace korvin {
+
 namespace {
 
 // The text that the mask "##.#####" shows: the stored single rounded half
@@ -308,3 +310,5 @@ TEST(Overflow, NoInfinityOrNaNOverTheAcceptedRange) {
 }
 
 }  // namespace
+
+}  // namespace korvin

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+
+namespace korvin {
 
 namespace {
 
@@ -17,6 +22,15 @@ constexpr PeerCase kPeerCases[] = {
 #include "tests/models/iso2003_cases.inc"
 };
 
+// The same points for corner and D and D/2 taps (make_iso2003_reference.py
+// corner, and D-D/2).
+constexpr PeerCase kCornerCases[] = {
+#include "tests/models/iso2003_corner_cases.inc"
+};
+constexpr PeerCase kDD2Cases[] = {
+#include "tests/models/iso2003_dd2_cases.inc"
+};
+
 TEST(Iso2003, AgreesWithThePeerLibrary) {
   for (const PeerCase& p : kPeerCases) {
     SCOPED_TRACE(testing::Message()
@@ -25,6 +39,51 @@ TEST(Iso2003, AgreesWithThePeerLibrary) {
     ASSERT_TRUE(compute_iso2003(p.reynolds, p.beta, p.diameter, cd));
     EXPECT_NEAR(cd, p.c, 1e-12);
   }
+}
+
+TEST(Iso2003, EachTapsAgreesWithThePeerLibrary) {
+  struct Table {
+    korvin::Taps taps;
+    const PeerCase* begin;
+    const PeerCase* end;
+    const char* why;
+  };
+  const Table tables[] = {
+      {korvin::Taps::kFlange, std::begin(kPeerCases), std::end(kPeerCases), "flange"},
+      {korvin::Taps::kCorner, std::begin(kCornerCases), std::end(kCornerCases), "corner"},
+      {korvin::Taps::kDD2, std::begin(kDD2Cases), std::end(kDD2Cases), "D and D/2"},
+  };
+  for (const Table& t : tables) {
+    for (const PeerCase* p = t.begin; p != t.end; ++p) {
+      SCOPED_TRACE(testing::Message() << t.why << " taps, beta " << p->beta << ", D " << p->diameter
+                                      << ", Re " << p->reynolds);
+      double cd = 0;
+      ASSERT_TRUE(compute_iso2003(p->reynolds, p->beta, p->diameter, t.taps, cd));
+      EXPECT_NEAR(cd, p->c, 1e-12);
+    }
+  }
+}
+
+// The flange form of the taps call is the call without taps, to the bit.
+TEST(Iso2003, FlangeTapsAreTheDefault) {
+  for (const PeerCase& p : kPeerCases) {
+    SCOPED_TRACE(testing::Message() << "beta " << p.beta << ", D " << p.diameter);
+    double plain = 0, flange = 0;
+    ASSERT_TRUE(compute_iso2003(p.reynolds, p.beta, p.diameter, plain));
+    ASSERT_TRUE(compute_iso2003(p.reynolds, p.beta, p.diameter, korvin::Taps::kFlange, flange));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(flange));
+  }
+}
+
+// fluids' documented example: air, D 73.91 mm, d 22.2 mm, 0.12 kg/s, mu
+// 1.85e-5 Pa s, flange taps -> C 0.5990326277163659
+// (C_Reader_Harris_Gallagher docstring, python3-fluids 1.0.22).
+TEST(Iso2003, PublishedFlangeExample) {
+  const double pipe_m = 0.07391;
+  const double reynolds = 4 * 0.12 / (3.141592653589793 * 1.85e-5 * pipe_m);
+  double cd = 0;
+  ASSERT_TRUE(compute_iso2003(reynolds, 0.0222 / pipe_m, pipe_m / 0.0254, cd));
+  EXPECT_NEAR(cd, 0.5990326277163659, 1e-12);
 }
 
 // The terms kept from the last beta and D give the C of a fresh evaluation.
@@ -43,6 +102,13 @@ TEST(Iso2003, KeptTermsChangeNoResult) {
   ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, 2 * first.diameter, other));
   ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, first.diameter, again));
   EXPECT_EQ(again, fresh) << "after another D with the same beta";
+  double corner = 0;
+  ASSERT_TRUE(
+      compute_iso2003(first.reynolds, first.beta, first.diameter, korvin::Taps::kCorner, corner));
+  EXPECT_NEAR(corner, kCornerCases[6].c, 1e-12)
+      << "same beta and D, other taps: not the kept flange terms";
+  ASSERT_TRUE(compute_iso2003(first.reynolds, first.beta, first.diameter, again));
+  EXPECT_EQ(again, fresh) << "flange again after corner taps";
 }
 
 TEST(Iso2003, RefusesWhatItCannotEvaluate) {
@@ -110,3 +176,5 @@ TEST(Iso2003, UncertaintyBandsAndAdditions) {
 }
 
 }  // namespace
+
+}  // namespace korvin

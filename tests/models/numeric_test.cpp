@@ -10,7 +10,16 @@
 
 #include "models/equation_terms.h"
 
+namespace korvin {
+
 namespace {
+
+using detail::DoubleFunctions;
+using detail::ExtendedFunctions;
+using detail::kDoubleTermMargin;
+using detail::power_double;
+using detail::rounds_surely;
+using detail::to_single_term;
 
 TEST(Power, ZeroAndNegativeBases) {
   struct Case {
@@ -234,3 +243,5 @@ TEST(Residual, IntermediatesAreExtendedAndOnlyTheQuotientIsRounded) {
 }
 
 }  // namespace
+
+}  // namespace korvin

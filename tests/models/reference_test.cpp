@@ -10,6 +10,8 @@
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 
+namespace korvin {
+
 namespace {
 
 struct Reference {
@@ -39,3 +41,5 @@ TEST(Reference, EveryCdToTheBit) {
 }
 
 }  // namespace
+
+}  // namespace korvin

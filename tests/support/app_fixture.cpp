@@ -5,6 +5,8 @@
 #include "console/cp437.h"
 #include "screen/app_state.h"
 
+namespace korvin {
+
 namespace {
 
 constexpr long kTenOClock = 10L * 60 * 60 * 100;
@@ -123,3 +125,5 @@ std::vector<std::string> AppFixture::rows() const {
   for (int r = 1; r <= Screen::kRows; ++r) out.push_back(row(r));
   return out;
 }
+
+}  // namespace korvin

@@ -15,6 +15,8 @@
 #include "tests/support/fake_terminal.h"
 #include "tests/support/start_screen.h"
 
+namespace korvin {
+
 // A FakeTerminal that also notes the clock and the beeps so far at each
 // presented frame.
 class RecordingTerminal : public FakeTerminal {
@@ -65,3 +67,5 @@ class AppFixture : public testing::Test {
 
 // `length` cells of a screen from (row, col) as UTF-8, blanks kept.
 std::string screen_text(const Screen& s, int row, int col, int length);
+
+}  // namespace korvin

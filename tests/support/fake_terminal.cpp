@@ -1,5 +1,7 @@
 #include "tests/support/fake_terminal.h"
 
+namespace korvin {
+
 namespace {
 constexpr long kDay = 8640000;  // hundredths
 }
@@ -62,3 +64,5 @@ void FakeTerminal::sleep_ms(int milliseconds) {
   advance(sleep_remainder_ms_ / 10);
   sleep_remainder_ms_ %= 10;
 }
+
+}  // namespace korvin

@@ -10,6 +10,8 @@
 
 #include "console/terminal.h"
 
+namespace korvin {
+
 // Thrown by read_key when the test has queued no more keys: it ends a run of
 // the program on the fake terminal.
 struct KeysExhausted : std::runtime_error {
@@ -69,3 +71,5 @@ class FakeTerminal : public Terminal {
   long step_ = 0;
   long sleep_remainder_ms_ = 0;
 };
+
+}  // namespace korvin

@@ -1,5 +1,7 @@
 #include "tests/support/scripted_key_input.h"
 
+namespace korvin {
+
 namespace {
 
 // The length of the UTF-8 sequence at `s` and its character, or 0.
@@ -59,3 +61,5 @@ DecodedKeys decode_all(ScriptedKeyInput& input, const NamedKeys& named) {
   }
   return out;
 }
+
+}  // namespace korvin

@@ -10,6 +10,8 @@
 
 #include "console/key_decoder.h"
 
+namespace korvin {
+
 class ScriptedKeyInput final : public KeyInput {
  public:
   // Queues the characters of these bytes.
@@ -35,3 +37,5 @@ struct DecodedKeys {
 // Decodes every queued event as CursesTerminal would read them one key at a
 // time; a gap ends a sequence in progress.
 DecodedKeys decode_all(ScriptedKeyInput& input, const NamedKeys& named);
+
+}  // namespace korvin

@@ -1,5 +1,7 @@
 #include "tests/support/start_screen.h"
 
+namespace korvin {
+
 // Rows 1 to 25; column 1 is the first character of each string.
 const std::vector<std::string> kStartScreen = {
     "",
@@ -28,3 +30,5 @@ const std::vector<std::string> kStartScreen = {
     "",
     "",
 };
+
+}  // namespace korvin

@@ -4,5 +4,9 @@
 #include <string>
 #include <vector>
 
+namespace korvin {
+
 // Rows 1 to 25 as UTF-8, trailing blanks removed.
 extern const std::vector<std::string> kStartScreen;
+
+}  // namespace korvin

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,7 +180,7 @@ const std::string kHeader =
     "residual_api1990,residual_api1985,residual_asme1984,residual_iso2003,status_api1990,"
     "status_api1985_asme1984,limits_api1990,limits_api1985,limits_asme1984,limits_iso2003,"
     "uncertainty_iso2003\n";
-const std::string kStartUpRow = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+const std::string kStartUpRow = "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                                 shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kSmallDRow =
     "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + shortest(iso_cd(0.6, 0.5, 1e4)) +
@@ -215,9 +216,9 @@ TEST_F(TableCli, RejectedEquationsLeaveEmptyFields) {
   const Result r = run({write("rejected.csv", "1.2,2,1e5\n0.35,4,99.99,0.6\n0.999,6e35,1e5\n")});
   EXPECT_EQ(r.status, 0);
   const std::string lines[] = {
-      "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,",
+      "1.2,2,1e5,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,",
       "0.35,4,99.99,0.6,,,,",  // ISO evaluates below Re 100 all the same
-      "0.999,6e+35,1e+05,,0.45024258,,,",
+      "0.999,6e35,1e5,,0.45024258,,,",
   };
   std::size_t at = r.out.find('\n') + 1;
   for (const std::string& line : lines) {
@@ -247,7 +248,7 @@ TEST_F(TableCli, InsideLimitsAndMillimetres) {
   const Result mm = run({"--inside-limits", "--units=mm", "-"}, rows);
   EXPECT_EQ(mm.status, 0);
   const std::string mm_header = "beta,diameter_mm" + kHeader.substr(13);
-  EXPECT_EQ(mm.out, mm_header + "0.35,101.6,2e+05,,0.5998782,0.5994906,0.599984," +
+  EXPECT_EQ(mm.out, mm_header + "0.35,101.6,200000,,0.5998782,0.5994906,0.599984," +
                         shortest(iso_cd(0.35, 4, 2e5)) + ",,,,,0,0,,,,,0.5\n" +
                         "0.6,12.7,10000,0.64,,,,,,,,,0,0,D<2in;d<0.45in,D<1.667in,"
                         "D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n");
@@ -295,6 +296,12 @@ TEST_F(TableCli, UsageErrors) {
        "korvin-table: option '--summary' doesn't allow an argument\n",
        "argument to a flag"},
       {{"x.csv", "x.csv"}, "korvin-table: more than one FILE given\n", "two files"},
+      {{"--taps=pipe", "x.csv"},
+       "korvin-table: unknown taps 'pipe' (flange, corner or D-D/2)\n",
+       "bad taps"},
+      {{"--expansibility=1989", "x.csv"},
+       "korvin-table: unknown expansibility '1989' (2003 or 1991)\n",
+       "bad expansibility form"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -323,9 +330,9 @@ TEST_F(TableCli, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: korvin-table [OPTION]... [FILE]\n", 0), 0u);
-  for (const char* text :
-       {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003", "uncertainty_iso2003",
-        "root mean square", "--format=F", "--plot=FILE.svg", "--jobs=N"}) {
+  for (const char* text : {"--inside-limits", "--units=UNIT", "cd_iso2003", "limits_iso2003",
+                           "uncertainty_iso2003", "root mean square", "--format=F", "--plot=FILE",
+                           "--plot-by=COLUMN", "--plot-x=AXIS", "--jobs=N"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const std::string bugs =
@@ -386,6 +393,28 @@ TEST_F(TableCli, ExampleDataSet) {
   EXPECT_GT(std::count(r.out.begin(), r.out.end(), '\n'), 5);
 }
 
+// The raw example: every row reduced, the units of its header read, exit 0;
+// as the README shows its first row.
+TEST_F(TableCli, RawExampleDataSet) {
+  const Result r = run({KORVIN_SOURCE_DIR "/examples/raw-calibration.csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("beta,diameter_mm,reynolds,measured,bore_mm,epsilon,cd_api1990,", 0), 0u)
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 10);
+  EXPECT_NE(r.out.find("\n0.49677293174261683,102.26,24852.300966913477,0.6104757554142871,50.8,"
+                       "1,"),
+            std::string::npos);
+}
+
+// A header that names an unknown unit stops the run before any row.
+TEST_F(TableCli, UnknownUnitInTheHeader) {
+  const Result r = run({}, "qm [scfh],dp,rho1,mu,bore,diameter\n1,1e4,1000,1e-3,2,4\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "korvin-table: line 1: unknown unit 'scfh' in column 'qm [scfh]'\n");
+}
+
 std::string fixture(const char* name) {
   return std::string(KORVIN_SOURCE_DIR "/tests/table/fixtures/") + name;
 }
@@ -399,46 +428,93 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // Files as other tools write them give the rows of the same points written
-// plainly (beta,diameter,reynolds[,measured], no header), with the carried
-// columns after them.
+// plainly (beta,diameter,reynolds[,measured], no header, the numbers as that
+// tool writes them, with a decimal point), with the carried columns after
+// them. Each fixture is made by hand as its writer writes (the pandas ones
+// checked against pandas 1.5): pandas' to_csv (by default, QUOTE_ALL,
+// sep=';' with decimal=',', sep='\\t') and to_json(orient='records',
+// lines=True); R's write.csv, write.csv2 and write.table(sep='\\t'); a
+// spreadsheet's CSV, LibreOffice's German CSV (semicolons, decimal commas,
+// CRLF), Excel's CSV with its sep= first line; Miller's TSV.
 TEST_F(TableCli, FilesAsOtherToolsWriteThem) {
   const std::string points =
       "0.35,4.026,200000,0.5995\n0.5,4.026,1000000\n0.6,7.981,300000,0.6068\n";
+  const std::string pandas_points =
+      "0.35,4.026,200000.0,0.5995\n0.5,4.026,1000000.0\n0.6,7.981,300000.0,0.6068\n";
+  const std::string r_points = "0.35,4.026,2e+05,0.5995\n0.5,4.026,1e+06\n0.6,7.981,3e+05,0.6068\n";
   struct Case {
     const char* file;
-    const char* plain;
+    std::string plain;
     const char* carried_names;
     std::vector<std::string> carried;
     const char* why;
   };
   const std::string tap_b = "\"run 3, tap \"\"B\"\"\"";
+  const std::string tab_b = "\"run 3\ttap \"\"B\"\"\"";
   const Case cases[] = {
       {"pandas_quote_all.csv",
-       points.c_str(),
+       pandas_points,
        ",point",
        {"0,A1", "1,A2", "2," + tap_b},
        "pandas, QUOTE_ALL: every field quoted, the index column named \"\""},
       {"pandas_default.csv",
-       points.c_str(),
+       pandas_points,
        ",point",
        {"0,A1", "1,A2", "2," + tap_b},
        "pandas by default: an empty Cd, a point name quoted for its comma"},
       {"r_write_csv.csv",
-       points.c_str(),
+       r_points,
        ",id",
        {"1,A1", "2,A2", "3," + tap_b},
        "R's write.csv: quoted header, NA for no Cd, row names"},
       {"spreadsheet.csv",
-       points.c_str(),
+       points,
        "Point,Note",
        {"P1,\"upstream, tap B\"", "P2,", "P3,\"5\"\" pipe, \"\"new\"\" plate\""},
        "a spreadsheet: BOM, CRLF, names in capitals, quoted commas, empty rows at the end"},
-      {"cr_only.csv", points.c_str(), "", {"", "", ""}, "CR-only line ends and a header"},
+      {"cr_only.csv", points, "", {"", "", ""}, "CR-only line ends and a header"},
       {"reordered.csv",
        "0.35,4.026,200000\n0.5,4.026,1000000\n",
        "id,date",
        {"A1,2026-03-01", "A2,2026-03-02"},
        "columns in another order, an id and a date carried"},
+      {"pandas_semicolon_decimal_comma.csv",
+       pandas_points,
+       "point",
+       {"A1", "A2", "\"run 3; tap \"\"B\"\"\""},
+       "pandas sep=';', decimal=','"},
+      {"r_write_csv2.csv",
+       r_points,
+       ",id",
+       {"1,A1", "2,A2", "3," + tap_b},
+       "R's write.csv2: semicolons, decimal commas, NA"},
+      {"libreoffice_german.csv",
+       points,
+       "Bemerkung",
+       {"Blende gepr\xC3\xBC"
+        "ft",
+        "", "Stutzen; neu"},
+       "LibreOffice's German CSV: semicolons, decimal commas, CRLF, an umlaut"},
+      {"excel_sep_line.csv", points, "", {"", "", ""}, "Excel's sep=; first line"},
+      {"pandas_tab.tsv",
+       pandas_points,
+       ",point",
+       {"0,A1", "1,A2", "2," + tab_b},
+       "pandas sep='\\t': a field with a tab quoted"},
+      {"r_write_table.tsv",
+       r_points,
+       "id",
+       {"A1", "A2", tap_b},
+       "R's write.table sep='\\t': quoted texts, \\\" for a quote, NA"},
+      {"miller.tsv", points, "point", {"A1", "A2", tab_b}, "Miller's TSV: a tab written \\t"},
+      {"pandas_records.jsonl",
+       pandas_points,
+       "point",
+       {"A/1",
+        "gepr\xC3\xBC"
+        "ft",
+        tap_b},
+       "pandas JSON Lines: null, an escaped '/', a \\u escape"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -518,16 +594,29 @@ TEST_F(TableCli, InputRefusedAsAWhole) {
        "iconv -f UTF-16 -t UTF-8)",
        "UTF-16 big-endian without a mark"},
       {std::string("PK\x03\x04\x14\0\x06\0", 8) + "0.35,4,2e5\n",
-       "the input is not text (it holds NUL bytes); korvin-table reads UTF-8 or ASCII text",
+       "the input is a zip archive; korvin-table reads gzip itself, but this must be unpacked "
+       "first, e.g. unzip -p FILE | korvin-table",
        "a zip file (xlsx)"},
+      {std::string("\x28\xB5\x2F\xFD\x04\0", 6),
+       "the input is zstd-compressed; korvin-table reads "
+       "gzip itself, but this must be unpacked first, e.g. zstd -dc FILE | korvin-table",
+       "zstd"},
+      {std::string("\xFD"
+                   "7zXZ\0\0",
+                   7),
+       "the input is xz-compressed; korvin-table reads "
+       "gzip itself, but this must be unpacked first, e.g. xz -dc FILE | korvin-table",
+       "xz"},
       {"beta,diameter,reynolds\n# D in \xB5m? no: in\n0.35,4,2e5\n",
        "the input is not UTF-8 text (line 2 holds the byte 0xB5); korvin-table reads UTF-8 or "
        "ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)",
        "Latin-1 text"},
       {"id,reynolds,diameter\nA,2e5,4\n",
        "line 1: the header has no column for beta (it needs beta, diameter and reynolds; measured "
-       "is optional)",
-       "a header without beta"},
+       "is optional); its columns are: id, reynolds, diameter; beta may be named beta, b, "
+       "beta_ratio, diameter_ratio, d/d, or any name given with --columns "
+       "FIELD=NAME",
+       "a header without beta, with the names found and those accepted"},
       {"\n# points\nBeta,B,diameter,reynolds\n0.35,0.35,4,2e5\n",
        "line 3: the header names beta twice (columns 1 and 2)", "a column named twice"},
   };
@@ -601,7 +690,7 @@ TEST_F(TableCli, FormatsOfTheRows) {
       {"csv",
        kHeader.substr(0, kHeader.size() - 1) + ",id\n" +
            kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",\"a,b\"\n" +
-           "1.2,2,1e+05,0.6,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,,"
+           "1.2,2,1e5,0.6,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,,"
            "\"tab\there \\ \"\"q\"\"\"\n",
        "CSV quotes a carried field only where it must"},
       {"tsv",
@@ -609,14 +698,14 @@ TEST_F(TableCli, FormatsOfTheRows) {
        "residual_api1990\tresidual_api1985\tresidual_asme1984\tresidual_iso2003\tstatus_api1990\t"
        "status_api1985_asme1984\tlimits_api1990\tlimits_api1985\tlimits_asme1984\tlimits_iso2003\t"
        "uncertainty_iso2003\tid\n"
-       "0.35\t4.00001\t2e+05\t\t0.5998782\t0.5994906\t0.599984\t" +
+       "0.35\t4.00001\t200000\t\t0.5998782\t0.5994906\t0.599984\t" +
            iso +
            "\t\t\t\t\t0\t0\t\t\t\t\t0.5\ta,b\n"
-           "1.2\t2\t1e+05\t0.6\t\t\t\t\t\t\t\t\t103\t103\tbeta>0.75\tbeta>0.7\tbeta>0.75\t"
+           "1.2\t2\t1e5\t0.6\t\t\t\t\t\t\t\t\t103\t103\tbeta>0.75\tbeta>0.7\tbeta>0.75\t"
            "beta>0.75\t\ttab\\there \\\\ \"q\"\n",
        "TSV escapes a tab and a backslash inside a field"},
       {"jsonl",
-       "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":2e+05,\"measured\":null,"
+       "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":200000,\"measured\":null,"
        "\"cd_api1990\":0.5998782,\"cd_api1985\":0.5994906,\"cd_asme1984\":0.599984,"
        "\"cd_iso2003\":" +
            iso +
@@ -624,7 +713,7 @@ TEST_F(TableCli, FormatsOfTheRows) {
            "\"residual_iso2003\":null,\"status_api1990\":0,\"status_api1985_asme1984\":0,"
            "\"limits_api1990\":null,\"limits_api1985\":null,\"limits_asme1984\":null,"
            "\"limits_iso2003\":null,\"uncertainty_iso2003\":0.5,\"id\":\"a,b\"}\n"
-           "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e+05,\"measured\":0.6,\"cd_api1990\":null,"
+           "{\"beta\":1.2,\"diameter\":2,\"reynolds\":1e5,\"measured\":0.6,\"cd_api1990\":null,"
            "\"cd_api1985\":null,\"cd_asme1984\":null,\"cd_iso2003\":null,\"residual_api1990\":null,"
            "\"residual_api1985\":null,\"residual_asme1984\":null,\"residual_iso2003\":null,"
            "\"status_api1990\":103,\"status_api1985_asme1984\":103,\"limits_api1990\":\"beta>0."
@@ -680,17 +769,21 @@ TEST_F(TableCli, BadFormat) {
 
 // JSON Lines as a JSON parser reads them (python3's json module): every line
 // an object with the columns in order, numbers as numbers, texts as strings,
-// control characters escaped and a byte that is no UTF-8 replaced.
+// control characters escaped. A line with a byte that is no UTF-8, past the
+// start that is checked as a whole, is rejected, never copied out.
 TEST_F(TableCli, JsonLinesReadBackByAJsonParser) {
   if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
-  // The start of the input must be UTF-8; a stray byte later is carried.
   std::string input = "beta,diameter,reynolds,measured,note\n";
-  while (input.size() < 5000) input += "# padding past the start that is checked\n";
+  while (input.size() < 5000) input += "                                        \n";
   input += "0.35,4.00001,200000,,\"bell\x07 \"\"quoted\"\" \\ caf\xC3\xA9\"\n";
   input += "0.6,0.5,10000,0.64,\"latin \xE9 here\"\n";
   input += "1.2,2,1e5,NA,\n";
   const Result table = run({"--format", "jsonl", "-"}, input);
-  ASSERT_EQ(table.status, 0) << table.err;
+  ASSERT_EQ(table.status, 1) << table.err;
+  EXPECT_EQ(table.err,
+            "korvin-table: line 125: the line is not UTF-8 text (the byte 0xE9 at byte 27 of the "
+            "line); korvin-table reads UTF-8 or ASCII text (convert it first, e.g. iconv -f "
+            "WINDOWS-1252 -t UTF-8)\n");
   const char* const script =
       "import json, sys\n"
       "names = ['beta', 'diameter', 'reynolds', 'measured', 'cd_api1990', 'cd_api1985',\n"
@@ -711,7 +804,6 @@ TEST_F(TableCli, JsonLinesReadBackByAJsonParser) {
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   EXPECT_EQ(parsed.out,
             "[0.35, null, 0.5998782, 0, \"bell\\u0007 \\\"quoted\\\" \\\\ caf\\u00e9\"]\n"
-            "[0.6, 0.64, 0.63853824, 0, \"latin \\ufffd here\"]\n"
             "[1.2, null, null, 103, \"\"]\n");
 }
 
@@ -779,23 +871,29 @@ TEST_F(TableCli, DocumentedExamplesRun) {
   commands.insert(commands.end(), manual.begin(), manual.end());
   for (std::string command : commands) {
     SCOPED_TRACE(command);
-    for (const std::string name : {"build/korvin-table", "korvin-table"}) {
-      const std::size_t at = command.find(name);
-      if (at != std::string::npos) {
-        command.replace(at, name.size(), KORVIN_TABLE_BINARY);
-        break;
-      }
+    // Every build/korvin-table of a command (a pipeline may have two), else
+    // the first korvin-table.
+    bool replaced = false;
+    const std::string_view binary = KORVIN_TABLE_BINARY;
+    for (std::size_t at = 0; (at = command.find("build/korvin-table", at)) != std::string::npos;
+         at += binary.size(), replaced = true) {
+      command.replace(at, std::string_view("build/korvin-table").size(), binary);
+    }
+    if (const std::size_t at = command.find("korvin-table"); !replaced && at != std::string::npos) {
+      command.replace(at, std::string_view("korvin-table").size(), binary);
     }
     // The manual page names the installed example; the sources hold the same file.
     for (std::size_t at; (at = command.find(kInstalledExamples)) != std::string::npos;) {
       command.replace(at, kInstalledExamples.size(), "examples/");
     }
-    // From a scratch directory that has the sources' examples, so that what an
-    // example writes (a plot under docs/) stays out of the source tree.
+    // From a scratch directory that has the sources' examples and the
+    // generator of the invented data, so that what an example writes (a plot
+    // under docs/) stays out of the source tree.
     const Result r = run_program({"/bin/sh", "-c",
                                   "cd '" + path("") +
                                       "' && mkdir -p docs && ln -sfn '" KORVIN_SOURCE_DIR
-                                      "/examples' examples && " +
+                                      "/examples' examples && ln -sfn '" KORVIN_SOURCE_DIR
+                                      "/docs/invent_meters.py' docs/invent_meters.py && " +
                                       command});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -902,12 +1000,142 @@ TEST_F(TableCli, PlotOfTheResiduals) {
   const std::string svg = read_file(one);
   EXPECT_EQ(read_file(seven), svg) << "the same picture for one job and seven";
   EXPECT_NE(svg.find("<title>Residuals of blocks.csv</title>"), std::string::npos);
-  EXPECT_NE(svg.find("API 1990, API 1985, ASME 1984"), std::string::npos) << "the legend";
+  for (const char* panel :
+       {"API 1990, n = ", "API 1985, n = ", "ASME 1984, n = ", "ISO 5167-2:2003, n = "})
+    EXPECT_NE(svg.find(panel), std::string::npos) << "the panel of " << panel;
 
   if (access("/usr/bin/rsvg-convert", X_OK) != 0) GTEST_SKIP() << "needs rsvg-convert";
   const Result rendered = run_program({"/usr/bin/rsvg-convert", "--format=png", one}, "", {});
   EXPECT_EQ(rendered.status, 0) << rendered.err;
   EXPECT_EQ(rendered.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// Rows of many meters over several blocks, thirteen of them, meter k on
+// 2k + 1 of every 169 rows: M3 to M12 are named in the legend, M0 to M2 are
+// "other".
+std::string meters_over_blocks() {
+  std::string text = "meter,beta,diameter,reynolds,measured\n";
+  for (int i = 0; text.size() < (std::size_t{3} << 19); ++i) {
+    const int meter = static_cast<int>(std::sqrt(static_cast<double>(i % 169)));
+    text += "M" + std::to_string(meter) + ",0." + std::to_string(2 + i % 5) + "," +
+            std::to_string(2 + i % 23) + ",1e" + std::to_string(4 + i % 3) + ",0.60" +
+            std::to_string(i % 10) + "\n";
+  }
+  return text;
+}
+
+// A PDF without the time it was made at, which is all that differs between
+// two runs.
+std::string without_creation_date(std::string pdf) {
+  const auto at = pdf.find("/CreationDate");
+  if (at != std::string::npos) pdf.erase(at, pdf.find('\n', at) - at);
+  return pdf;
+}
+
+// In each format, coloured by a column and against each axis, the picture
+// is the same for one job and seven.
+TEST_F(TableCli, PlotInEachFormatTheSameForAnyJobs) {
+  const std::string input = write("meters.csv", meters_over_blocks());
+  struct Case {
+    const char* name;
+    std::string magic;
+    const char* axis;
+  };
+  const Case cases[] = {{"p.svg", "<?xml", "--plot-x=reynolds"},
+                        {"p.png", "\x89PNG\r\n\x1a\n", "--plot-x=beta"},
+                        {"p.PDF", "%PDF-", "--plot-x=diameter"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      const Result r = run({k == 0 ? "-j1" : "-j7", "--summary", "--plot-by=meter", c.axis,
+                            std::string("--plot=") + c.name, input});
+      EXPECT_EQ(r.status, 0) << r.err;
+      pictures[k] = without_creation_date(read_file(path(c.name)));
+    }
+    EXPECT_EQ(pictures[0].substr(0, c.magic.size()), c.magic);
+    EXPECT_EQ(pictures[0], pictures[1]) << "the same picture for one job and seven";
+  }
+  const std::string svg = read_file(path("p.svg"));
+  EXPECT_NE(svg.find("Colours by meter: M10, M11, M12, M3, M4, M5, M6, M7, M8, M9."),
+            std::string::npos)
+      << "the ten largest groups, by name";
+  if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "needs pdftotext";
+  const Result text = run_program({"/usr/bin/pdftotext", path("p.PDF"), "-"});
+  for (const char* word : {"Residuals", "meters.csv", "meter:", "M12", "other", "diameter", "(in)",
+                           "ISO", "5167-2:2003"})
+    EXPECT_NE(text.out.find(word), std::string::npos) << word << " as text in the PDF";
+}
+
+// A target that cannot take a picture is refused before any row is read:
+// nothing goes out, and what is there stays as it was. From a pipe that
+// never ends, too.
+TEST_F(TableCli, PlotTargetsRefusedBeforeAnyRow) {
+  const std::string input = write("in.csv", "beta,diameter,reynolds,measured\n0.5,4,1e5,0.6\n");
+  ASSERT_EQ(mkfifo(path("fifo.svg").c_str(), 0600), 0);
+  ASSERT_EQ(link(input.c_str(), path("in.svg").c_str()), 0);
+  std::filesystem::create_directory(path("dir.png"));
+  struct Case {
+    std::string target;
+    std::string reason;
+    const char* why;
+  };
+  const std::string extension = "the plot's name must end in .svg, .png or .pdf";
+  const Case cases[] = {
+      {input, extension, "the input itself"},
+      {path("out.txt"), extension, "another extension"},
+      {"/dev/null", extension, "a device"},
+      {path("fifo.svg"), "it is not a regular file", "a FIFO"},
+      {path("dir.png"), "it is not a regular file", "a directory"},
+      {path("in.svg"), "it is the input file", "the input under another name"},
+      {path("no-such-dir/p.svg"), "No such file or directory", "a directory that is not there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({"--plot", c.target, input});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "korvin-table: cannot draw " + c.target + ": " + c.reason + "\n");
+  }
+  EXPECT_EQ(read_file(input), "beta,diameter,reynolds,measured\n0.5,4,1e5,0.6\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.svg")));
+  EXPECT_TRUE(std::filesystem::is_empty(path("dir.png")));
+
+  const Result endless = run({"--plot=" + path("out.txt")}, "0.5,4,1e5,0.6\n",
+                             How{.pipe = true, .keep_writing = true});
+  EXPECT_EQ(endless.status, 2) << "refused without reading the endless input";
+  EXPECT_EQ(endless.out, "");
+}
+
+// A picture that replaces a file keeps that file's permissions; a new one
+// gets the usual ones.
+TEST_F(TableCli, PlotKeepsTheModeOfTheFileItReplaces) {
+  const std::string input = write("in.csv", "0.5,4,1e5,0.6\n");
+  const std::string old_picture = write("old.svg", "old");
+  ASSERT_EQ(chmod(old_picture.c_str(), 0640), 0);
+  EXPECT_EQ(run({"--plot", old_picture, input}).status, 0);
+  EXPECT_EQ(read_file(old_picture).substr(0, 5), "<?xml");
+  EXPECT_EQ(std::filesystem::status(old_picture).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(path(".")))
+    if (e.path().filename().string().find(".tmp") != std::string::npos)
+      left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << "a temporary file left: " << left.front();
+}
+
+TEST_F(TableCli, PlotByAColumnTheInputLacks) {
+  const std::string input =
+      write("in.csv", "beta,diameter,reynolds,measured,lab\n0.5,4,1e5,0.6,A\n");
+  const Result r = run({"--plot=" + path("p.svg"), "--plot-by=meter", input});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "") << "no rows: the run stops at the header";
+  EXPECT_EQ(r.err,
+            "korvin-table: --plot-by=meter: the input has no column of that name (its other "
+            "columns: lab)\n");
+  EXPECT_FALSE(std::filesystem::exists(path("p.svg")));
+  EXPECT_EQ(run({"--plot=" + path("p.svg"), "--plot-by=LAB", input}).status, 0) << "any case";
 }
 
 TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
@@ -923,13 +1151,464 @@ TEST_F(TableCli, PlotWithoutResidualsOrPlace) {
 
   const Result unwritable = run({"--plot", nowhere}, "0.35,4.00001,200000,0.6\n");
   EXPECT_EQ(unwritable.status, 2);
+  EXPECT_EQ(unwritable.out, "") << "refused before any row is read";
   EXPECT_EQ(unwritable.err,
-            "korvin-table: cannot write " + nowhere + ": No such file or directory\n");
+            "korvin-table: cannot draw " + nowhere + ": No such file or directory\n");
 
   const Result missing = run({"--plot"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err,
             "korvin-table: option '--plot' requires an argument\nTry 'korvin-table --help'.\n");
+}
+
+// The faults that lost or changed data without a word.
+
+// Run ids such as #1 are written unquoted by pandas, Miller and csvkit: after
+// the header such a line is a row, and one that is not a row is reported.
+TEST_F(TableCli, HashRowsAfterTheHeaderAreData) {
+  const Result r = run({},
+                       "# lab 3\nrun,beta,diameter,reynolds\n#1,0.35,4.00001,200000\n"
+                       "#2,0.6,0.5,10000\n# not a row\n");
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1], kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",#1");
+  EXPECT_EQ(rows[2].substr(rows[2].size() - 3), ",#2");
+  EXPECT_EQ(r.err, "korvin-table: line 5: expected 4 fields, as the header names, found 1\n");
+}
+
+// Carried text leaves byte for byte in every format: blanks at its edges
+// kept (CSV quotes them), blanks around numbers ignored.
+TEST_F(TableCli, CarriedTextKeepsItsBlanks) {
+  const std::string input = "beta,diameter,reynolds,note\n 0.35 ,4.00001, 200000 ,  two blanks \n";
+  struct Case {
+    const char* format;
+    std::string tail;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"csv", ",0.5,\"  two blanks \"\n", "CSV quotes a text with blank edges"},
+      {"tsv", "\t0.5\t  two blanks \n", "TSV writes it as it is"},
+      {"jsonl", "\"uncertainty_iso2003\":0.5,\"note\":\"  two blanks \"}\n", "a JSON string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({"--format", c.format, "-"}, input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.out.size(), c.tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail);
+    EXPECT_NE(r.out.find(std::string(c.format) == "jsonl" ? "\"reynolds\":200000," : "200000"),
+              std::string::npos)
+        << "the number without its blanks";
+  }
+}
+
+// A byte that is no UTF-8 past the start that is checked as a whole rejects
+// its line, with the line, the byte's place and the iconv hint; it is never
+// copied out.
+TEST_F(TableCli, LateInvalidByteRejectsItsLine) {
+  std::string input = "beta,diameter,reynolds,note\n";
+  while (input.size() < 6000) input += "0.35,4.00001,200000,plain\n";
+  const long long lines = std::count(input.begin(), input.end(), '\n');
+  input += "0.35,4.00001,200000,caf\xE9\n0.6,0.5,10000,ok\n";
+  for (const char* format : {"csv", "tsv", "jsonl"}) {
+    SCOPED_TRACE(format);
+    const Result r = run({"--format", format, "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvin-table: line " + std::to_string(lines + 1) +
+                         ": the line is not UTF-8 text (the byte 0xE9 at byte 24 of the line); "
+                         "korvin-table reads UTF-8 or ASCII text (convert it first, e.g. iconv -f "
+                         "WINDOWS-1252 -t UTF-8)\n");
+    EXPECT_EQ(r.out.find('\xE9'), std::string::npos);
+    EXPECT_EQ(r.out.find("caf"), std::string::npos);
+    EXPECT_NE(r.out.find("ok"), std::string::npos) << "the next line is read";
+  }
+}
+
+// korvin-table's own output read again: its computed columns are computed
+// anew, not carried under the same name, with one notice.
+TEST_F(TableCli, ComputedColumnOfTheInputIsReplaced) {
+  const Result r = run({}, "cd_api1990,beta,diameter,reynolds,id\n0.1,0.35,4.00001,200000,P1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kHeader.substr(0, kHeader.size() - 1) + ",id\n" +
+                       kStartUpRow.substr(0, kStartUpRow.size() - 1) + ",P1\n");
+  EXPECT_EQ(r.err,
+            "korvin-table: the input's column cd_api1990 is computed again; the new values take "
+            "their place\n");
+}
+
+// Each output format fed back in gives the same output: the input numbers
+// are echoed as written, the computed columns replaced, the carried kept.
+TEST_F(TableCli, OwnOutputReadBackGivesTheSameOutput) {
+  const std::string input =
+      "run,beta,diameter,reynolds,measured,note\n"
+      "#1,0.35,4.026,5286375.296,0.5995,\"a, b\"\n"
+      "#2,0.5,4.026,1000000,,tab\there\n"
+      "#3,1.2,2,1e5,0.6, edge \n";
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--format=csv"},
+                                                  {"--format=tsv"},
+                                                  {"--format=jsonl"},
+                                                  {"--format=csv", "--units=mm"},
+                                                  {"--format=jsonl", "--inside-limits"}}) {
+    SCOPED_TRACE(options.front() + (options.size() > 1 ? " " + options[1] : ""));
+    std::vector<std::string> first_args = options;
+    first_args.push_back(write("in.csv", input));
+    const Result first = run(first_args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("5286375.296"), std::string::npos) << "the input's own digits";
+    std::vector<std::string> again_args = options;
+    again_args.push_back(write(options.front() == "--format=tsv"     ? "out.tsv"
+                               : options.front() == "--format=jsonl" ? "out.jsonl"
+                                                                     : "out.csv",
+                               first.out));
+    const Result again = run(again_args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 1) << again.err;
+  }
+}
+
+// A decimal comma becomes a point in the echo, unless the output itself has
+// decimal commas: then every number of the CSV has one, between semicolons,
+// and pandas reads them back as numbers.
+TEST_F(TableCli, SpreadsheetCsvOutput) {
+  const std::string german = fixture("libreoffice_german.csv");
+  const Result plain = run({german});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const Result comma = run({"--decimal-comma", "--bom", german});
+  ASSERT_EQ(comma.status, 0) << comma.err;
+  EXPECT_EQ(comma.out.rfind("\xEF\xBB\xBF"
+                            "beta;diameter;reynolds;measured;cd_api1990;",
+                            0),
+            0u);
+  std::string expected = plain.out;
+  for (char& c : expected) {
+    if (c == ',') {
+      c = ';';
+    } else if (c == '.') {
+      c = ',';
+    }
+  }
+  // The limits texts (beta<0.1) would keep their points; the fixture's rows
+  // have none. A text with a semicolon is quoted for it.
+  const std::string stutzen = "Stutzen; neu";
+  expected.replace(expected.find(stutzen), stutzen.size(), "\"" + stutzen + "\"");
+  EXPECT_EQ(comma.out.substr(3), expected);
+  const Result summary = run({"--summary", "--decimal-comma", german});
+  EXPECT_EQ(summary.out.rfind("equation;count;mean;stddev;min;max;rms\napi1990;2;", 0), 0u)
+      << summary.out;
+  EXPECT_EQ(summary.out.find('.'), std::string::npos) << "the summary's numbers too";
+  const Result tsv = run({"--format=tsv", "--decimal-comma", german});
+  EXPECT_NE(tsv.out.find("\t0.5995\t"), std::string::npos) << "TSV keeps its points";
+  const Result semicolon = run({"--delimiter=;", german});
+  EXPECT_EQ(semicolon.out.find(','), std::string::npos) << "a semicolon, decimal points";
+  EXPECT_NE(semicolon.out.find("0.5995;"), std::string::npos);
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
+  const char* const script =
+      "import io, sys\n"
+      "try:\n"
+      "    import pandas\n"
+      "except ImportError:\n"
+      "    sys.exit(77)\n"
+      "df = pandas.read_csv(io.BytesIO(sys.stdin.buffer.read()), sep=';', decimal=',',\n"
+      "                     encoding='utf-8-sig')\n"
+      "print(df['cd_api1990'].dtype, df['reynolds'].dtype, list(df['Bemerkung'].fillna('')))\n";
+  const Result parsed = run_program({"/usr/bin/python3", "-c", script}, comma.out);
+  if (parsed.status == 77) GTEST_SKIP() << "needs pandas";
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out,
+            "float64 int64 ['Blende gepr\xC3\xBC"
+            "ft', '', 'Stutzen; neu']\n");
+}
+
+// TSV output as readers take it: Miller and korvin-table as it is, pandas
+// with quoting=csv.QUOTE_NONE (else a quote in a text opens a quoted field).
+TEST_F(TableCli, TsvOutputReadBackWithPandasRules) {
+  if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "needs /usr/bin/python3";
+  const Result table = run({"--format=tsv", "-"},
+                           "beta,diameter,reynolds,note\n0.35,4.00001,200000,\"say \"\"hi\"\"\"\n");
+  ASSERT_EQ(table.status, 0) << table.err;
+  const char* const script =
+      "import csv, io, sys\n"
+      "try:\n"
+      "    import pandas\n"
+      "except ImportError:\n"
+      "    sys.exit(77)\n"
+      "df = pandas.read_csv(io.BytesIO(sys.stdin.buffer.read()), sep='\\t',\n"
+      "                     quoting=csv.QUOTE_NONE)\n"
+      "print(df['reynolds'][0], df['cd_api1990'][0], df['note'][0])\n";
+  const Result parsed = run_program({"/usr/bin/python3", "-c", script}, table.out);
+  if (parsed.status == 77) GTEST_SKIP() << "needs pandas";
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out, "200000 0.5998782 say \"hi\"\n");
+}
+
+// gzip input is read through zlib; other compressions are named with the
+// command that unpacks them (the refusals are among InputRefusedAsAWhole).
+TEST_F(TableCli, GzipInput) {
+  const std::string plain_file = write("rows.csv", "0.35,4.00001,200000\n0.6,0.5,10000,0.64\n");
+  const Result gzip = run_program({"/bin/sh", "-c", "gzip -9 -c rows.csv > rows.csv.gz"});
+  ASSERT_EQ(gzip.status, 0) << gzip.err;
+  const Result r = run({path("rows.csv.gz")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kHeader + kStartUpRow + kSmallDRow);
+  const std::string packed = read_file(path("rows.csv.gz"));
+  const Result piped = run({}, packed);
+  EXPECT_EQ(piped.out, r.out) << "by its magic bytes, also on standard input";
+  const Result cut = run({}, packed.substr(0, packed.size() - 6));
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(
+      cut.err.rfind("korvin-table: standard input: the gzip input is cut off before its end\n"),
+      cut.err.size() - std::string("korvin-table: standard input: the gzip input is cut off "
+                                   "before its end\n")
+                           .size())
+      << cut.err;
+}
+
+// JSON Lines: detected by the name or by a first line that opens an object;
+// keys in any order, one left out is empty, an unknown one refuses its line.
+TEST_F(TableCli, JsonLinesInput) {
+  const std::string lines =
+      "{\"beta\":0.35,\"diameter\":4.00001,\"reynolds\":200000,\"measured\":null}\n"
+      "{\"reynolds\":\"10000\",\"diameter\":0.5,\"beta\":0.6,\"measured\":0.64}\n"
+      "{\"beta\":0.6,\"diameter\":0.5,\"reynolds\":1e4,\"extra\":1}\n"
+      "not json\n";
+  const Result r = run({}, lines);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kHeader + kStartUpRow + kSmallDRow);
+  EXPECT_EQ(r.err,
+            "korvin-table: line 3: JSON: the key \"extra\" is not among the keys of the first "
+            "line\n"
+            "korvin-table: line 4: JSON: expected an object ('{') at byte 1\n");
+  const Result named = run({"--input-format=jsonl", write("rows.txt", "\n" + lines)});
+  EXPECT_EQ(named.out, r.out) << "a blank first line, the format named";
+  const Result as_csv = run({"--input-format=csv", "-"}, lines);
+  EXPECT_EQ(as_csv.status, 2) << "read as CSV, the first line is no header";
+  const Result broken = run({"--input-format=jsonl", "-"}, "{\"beta\":0.35,}\n" + lines);
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_EQ(broken.err,
+            "korvin-table: line 1: the first object of JSON Lines names the columns, but this "
+            "line is none (JSON: expected a key (a string) at byte 14)\n");
+}
+
+// Headers as people write them: more names, --columns for any other, and a
+// header that names the needed columns even beside a bare number.
+TEST_F(TableCli, HeadersAsPeopleWriteThem) {
+  const std::string rows = "0.35,4.00001,200000,\n0.6,0.5,10000,0.64\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string header;
+    std::string carried;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, "beta_ratio,pipe_diameter,Re_D,Cd_meas", "", "names of the field"},
+      {{}, "Beta Ratio,Pipe-Diameter,ReD,measured C", "", "blanks and dashes"},
+      {{"--columns=beta=Durchmesserverh\xC3\xA4ltnis,diameter=Rohr,reynolds=Re-Zahl,measured=C"},
+       "Durchmesserverh\xC3\xA4ltnis,Rohr,Re-Zahl,C",
+       "",
+       "--columns in another language"},
+      {{}, "beta,d,re,m,2024", ",2024", "a column named 2024 beside the needed ones"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.options;
+    args.push_back("-");
+    const Result r = run(args, c.header + "\n" + rows);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string tail = c.carried.empty() ? "" : ",";
+    EXPECT_EQ(r.out, kHeader.substr(0, kHeader.size() - 1) + c.carried + "\n" +
+                         kStartUpRow.substr(0, kStartUpRow.size() - 1) + tail + "\n" +
+                         kSmallDRow.substr(0, kSmallDRow.size() - 1) + tail + "\n");
+  }
+}
+
+// More markers of a missing measured Cd; the Cds are still computed.
+TEST_F(TableCli, MissingMeasuredMarkers) {
+  for (const char* marker : {"#N/A", "-", "None", "NULL", "null", " n/a "}) {
+    SCOPED_TRACE(marker);
+    const Result r = run(
+        {}, std::string("beta,diameter,reynolds,measured\n0.35,4.00001,200000,") + marker + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kHeader + kStartUpRow);
+  }
+}
+
+// A million bad rows must not write a million lines: the first 100 in full,
+// then the counts by kind with their first and last lines.
+TEST_F(TableCli, MessagesAreBounded) {
+  std::string input = "beta,diameter,reynolds\n0.35,4.00001,200000\n";
+  for (int i = 0; i < 3000; ++i) {
+    input += i % 2 == 0 ? "0.35,x,2e5\n" : "0.35,4,2e5,9,9\n";
+  }
+  for (const char* jobs : {"-j1", "-j7"}) {
+    SCOPED_TRACE(jobs);
+    const Result r = run({jobs, "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 103) << r.err;
+    EXPECT_EQ(r.err.rfind("korvin-table: line 3: diameter \"x\" is not a number\n", 0), 0u);
+    const std::string tail =
+        "korvin-table: line 102: expected 3 fields, as the header names, found 5\n"
+        "korvin-table: 3000 rows rejected, the first 100 shown; by kind:\n"
+        "korvin-table:   1500 diameter is not a number (lines 3 to 3001)\n"
+        "korvin-table:   1500 the row has another number of fields (lines 4 to 3002)\n";
+    ASSERT_GE(r.err.size(), tail.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  }
+}
+
+// When nothing can be read, the run says why and fails.
+TEST_F(TableCli, EarlyStopSaysWhy) {
+  std::string decimal_commas = "beta,diameter,reynolds\n";
+  std::string columns = "beta,diameter,reynolds\n";
+  std::string unquoted = "beta,diameter,reynolds\n";
+  for (int i = 0; i < 150; ++i) {
+    unquoted += "0,35,4,026,200000\n";
+    decimal_commas += "\"0,35\",\"4,026\",200000\n";
+    columns += "0.35,A" + std::to_string(i) + ",2e5\n";
+  }
+  struct Case {
+    std::string input;
+    std::string last_message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {decimal_commas,
+       "korvin-table: the first 100 rows were all rejected (beta is not a number (it has a "
+       "decimal comma)), so the run stops here: the numbers have a decimal comma; read them with "
+       "--decimal-comma and name the separator with --delimiter=C\n",
+       "quoted decimal commas in a comma file"},
+      {unquoted,
+       "korvin-table: the first 100 rows were all rejected (the row has another number of "
+       "fields), so the run stops here: the fields were cut at a comma; if the file uses another "
+       "separator, name it with --delimiter=C (unquoted decimal commas split numbers too)\n",
+       "unquoted decimal commas in a comma file"},
+      {columns,
+       "korvin-table: the first 100 rows were all rejected (diameter is not a number), so the run "
+       "stops here: the column taken as diameter may be the wrong one; name the columns with "
+       "--columns beta=NAME,diameter=NAME,reynolds=NAME\n",
+       "a column that holds no numbers"},
+      {"beta,diameter,reynolds\n0.35,x,2e5\n0.35,y,2e5\n",
+       "korvin-table: no row could be read (every one: diameter is not a number): the column "
+       "taken as diameter may be the wrong one; name the columns with --columns "
+       "beta=NAME,diameter=NAME,reynolds=NAME\n",
+       "fewer rows, all rejected"},
+      {"beta,diameter,reynolds\n0.35,x,2e5\n0.35,4,2e5,1,1\n",
+       "korvin-table: no row could be read\n", "all rejected for two reasons"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Result r = run({}, c.input);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, kHeader);
+    ASSERT_GE(r.err.size(), c.last_message.size());
+    EXPECT_NE(r.err.find(c.last_message), std::string::npos) << r.err;
+  }
+  const Result empty = run({}, "beta,diameter,reynolds\n");
+  EXPECT_EQ(empty.status, 0) << "no data rows is a success";
+  const Result one_good = run({}, "beta,diameter,reynolds\n0.35,x,2e5\n0.35,4.00001,200000\n");
+  EXPECT_EQ(one_good.status, 1);
+}
+
+// The fields of a CSV line that holds no quoted field.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+    fields.push_back(line.substr(start, comma - start));
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+// The column of a name in a header's fields.
+std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
+  const auto at = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(at, header.end()) << name;
+  return static_cast<std::size_t>(at - header.begin());
+}
+
+// The example gas meter solved for its flow by every equation; each flow fed
+// back as a raw row of its own reduces to that equation's C there: to 1e-12
+// for the ISO equation, to the single precision of the historic ones.
+TEST_F(TableCli, SolvedFlowFedBackReducesToTheSameC) {
+  const std::string example = read_file(KORVIN_SOURCE_DIR "/examples/gas_meter.csv");
+  std::vector<std::string> input;
+  for (const std::string& line : lines_of(example)) {
+    if (!line.empty() && line[0] != '#') input.push_back(line);
+  }
+  const Result solved = run({KORVIN_SOURCE_DIR "/examples/gas_meter.csv"});
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  const std::vector<std::string> lines = lines_of(solved.out);
+  ASSERT_EQ(lines.size(), input.size());
+  const std::vector<std::string> header = fields_of(lines[0]);
+  for (const char* id : {"api1990", "api1985", "asme1984", "iso2003"}) {
+    SCOPED_TRACE(id);
+    const std::size_t qm = column_of(header, std::string("qm_") + id);
+    const std::size_t cd = column_of(header, std::string("cd_") + id);
+    std::string fed = input[0] + ",qm\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      fed += input[i] + "," + fields_of(lines[i])[qm] + "\n";
+    }
+    const Result reduced = run({write("fed.csv", fed)});
+    ASSERT_EQ(reduced.status, 0) << reduced.err;
+    const std::vector<std::string> out = lines_of(reduced.out);
+    ASSERT_EQ(out.size(), lines.size());
+    const std::size_t measured = column_of(fields_of(out[0]), "measured");
+    const bool single = std::string_view(id) != "iso2003";
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      SCOPED_TRACE(i);
+      const double want = std::strtod(fields_of(lines[i])[cd].c_str(), nullptr);
+      const double got = std::strtod(fields_of(out[i])[measured].c_str(), nullptr);
+      EXPECT_NEAR(got, want, (single ? 2.5e-7 : 1e-12) * want);
+    }
+  }
+}
+
+TEST_F(TableCli, SolvedRowsAndTheirFaults) {
+  // A flow too slow for the historic equations (Re below 100) is a bad row.
+  const Result r =
+      run({write("slow.csv", "dp,rho1,mu,bore,diameter\n25000,999,1e-3,3,6\n100,999,50,3,6\n")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("korvin-table: line 3: api1990: qm: Re below 100", 0), 0u) << r.err;
+  EXPECT_EQ(lines_of(r.out).size(), 2u) << "the good row is written";
+
+  const Result two = run({write("two.csv", "dp,rho1,mu,diameter\n25000,999,1e-3,6\n")});
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.err,
+            "korvin-table: line 1: the header has no column for qm, bore (raw rows may leave out "
+            "one of qm, dp and bore, which is then solved for)\n");
+  EXPECT_EQ(two.out, "");
+}
+
+// --summary of solved rows: the differences from the base equation, which
+// are its own zero.
+TEST_F(TableCli, SummaryOfTheDifferences) {
+  const Result r =
+      run({"--summary", "--base=api1985", KORVIN_SOURCE_DIR "/examples/gas_meter.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "api1985,7,0,0,0,0,0");
+  EXPECT_EQ(fields_of(lines[4])[1], "7");
+}
+
+// A raw row's measured C has the uncertainty its columns give: water, beta
+// 0.5, u_qm 0.2, u_dp 0.1, u_rho1 0.05, u_bore 0.02, u_diameter 0.1 percent:
+// sqrt(0.2^2 + (0.133333 * 0.1)^2 + (2.133333 * 0.02)^2 + (0.1^2 + 0.05^2) / 4)
+// = 0.2124 to four decimals.
+TEST_F(TableCli, UncertaintyOfTheMeasuredC) {
+  const Result r = run({write("u.csv",
+                              "qm,dp,rho1,mu,bore,diameter,u_qm,u_dp,u_rho1,u_bore,u_diameter\n"
+                              "5,1e4,1000,1e-3,2,4,0.2,0.1,0.05,0.02,0.1\n"
+                              "5,1e4,1000,1e-3,2,4,,,,,\n")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::size_t at = column_of(fields_of(lines[0]), "uncertainty_measured");
+  EXPECT_EQ(fields_of(lines[1])[at], "0.2124");
+  EXPECT_EQ(fields_of(lines[2])[at], "0") << "nothing given, nothing uncertain";
 }
 
 }  // namespace

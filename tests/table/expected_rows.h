@@ -20,7 +20,7 @@ inline std::string shortest(double v) {
 
 inline double iso_cd(double beta, double diameter, double reynolds) {
   double cd = 0;
-  EXPECT_TRUE(compute_iso2003(reynolds, beta, diameter, cd));
+  EXPECT_TRUE(korvin::compute_iso2003(reynolds, beta, diameter, cd));
   return cd;
 }
 

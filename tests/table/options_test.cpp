@@ -35,14 +35,19 @@ TEST(ParseCommandLine, EachOptionSetsItsValue) {
   EXPECT_GE(none.options.jobs, 1);
   EXPECT_LE(none.options.jobs, kMaxJobs);
 
-  const CommandLine all = parse({"--summary", "--inside-limits", "--units=mm", "--format", "jsonl",
-                                 "--plot=out.svg", "-j", "4", "rows.csv"});
+  const CommandLine all =
+      parse({"--summary", "--inside-limits", "--units=mm", "--format", "jsonl", "--plot=out.svg",
+             "--plot-by", "meter", "--plot-x=beta", "-j", "4", "rows.csv"});
   ASSERT_EQ(all.action, CommandLine::Action::kRun) << all.error;
   EXPECT_TRUE(all.options.summary);
   EXPECT_TRUE(all.options.inside_limits);
   EXPECT_TRUE(all.options.diameter_mm);
   EXPECT_EQ(all.options.format, OutputFormat::kJsonLines);
   EXPECT_EQ(all.options.plot_path, "out.svg");
+  EXPECT_EQ(all.options.plot_by, "meter");
+  EXPECT_EQ(all.options.plot_x, PlotAxis::kBeta);
+  EXPECT_EQ(none.options.plot_x, PlotAxis::kReynolds) << "the default axis";
+  EXPECT_EQ(none.options.plot_by, "");
   EXPECT_EQ(all.options.jobs, 4);
   EXPECT_STREQ(all.file, "rows.csv");
 
@@ -84,6 +89,56 @@ TEST(ParseCommandLine, EachOptionSetsItsValue) {
   }
 }
 
+TEST(ParseCommandLine, TapsAndExpansibility) {
+  const CommandLine none = parse({});
+  EXPECT_EQ(none.options.taps, Taps::kFlange);
+  EXPECT_EQ(none.options.expansibility, Expansibility::kIso2003);
+  struct Case {
+    std::vector<std::string> args;
+    Taps taps;
+    Expansibility expansibility;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--taps=corner"}, Taps::kCorner, Expansibility::kIso2003, "corner taps"},
+      {{"--taps", "D-D/2"}, Taps::kDD2, Expansibility::kIso2003, "D and D/2 taps"},
+      {{"--taps=Flange"}, Taps::kFlange, Expansibility::kIso2003, "any case"},
+      {{"--expansibility=1991"}, Taps::kFlange, Expansibility::k1991, "the earlier form"},
+      {{"--expansibility=1991", "--expansibility=2003"},
+       Taps::kFlange,
+       Expansibility::kIso2003,
+       "the last form wins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.taps, c.taps);
+    EXPECT_EQ(line.options.expansibility, c.expansibility);
+  }
+}
+
+TEST(ParseCommandLine, BaseEquation) {
+  EXPECT_EQ(parse({}).options.base, kIso2003);
+  struct Case {
+    std::vector<std::string> args;
+    int base;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"--base=api1990"}, kApi1990, "API 1990"},
+      {{"--base", "api1985"}, kApi1985, "API 1985, the argument apart"},
+      {{"--base=asme1984"}, kAsme1984, "ASME 1984"},
+      {{"--base=api1990", "--base=iso2003"}, kIso2003, "the last one wins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.base, c.base);
+  }
+}
+
 TEST(ParseCommandLine, WrongArgumentsSayWhy) {
   struct Case {
     std::vector<std::string> args;
@@ -94,6 +149,8 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
       {{"--units=cm"}, "unknown unit 'cm' (in or mm)", "a unit"},
       {{"--format=json"}, "unknown format 'json' (csv, tsv or jsonl)", "a format"},
       {{"--plot="}, "option '--plot' needs a file name", "no plot file"},
+      {{"--plot-by="}, "option '--plot-by' needs a column name", "no plot column"},
+      {{"--plot-x=re"}, "unknown plot axis 're' (reynolds, beta or diameter)", "a plot axis"},
       {{"-j", "0"}, "the number of jobs must be a whole number from 1 to 256, not '0'", "0 jobs"},
       {{"--jobs=257"},
        "the number of jobs must be a whole number from 1 to 256, not '257'",
@@ -107,12 +164,117 @@ TEST(ParseCommandLine, WrongArgumentsSayWhy) {
       {{"--summary=yes"}, "", "an argument to a flag"},
       {{"--units"}, "", "a missing argument"},
       {{"--units=cm", "--format=json"}, "unknown unit 'cm' (in or mm)", "the first error counts"},
+      {{"--taps=pipe"}, "unknown taps 'pipe' (flange, corner or D-D/2)", "taps"},
+      {{"--expansibility=1989"}, "unknown expansibility '1989' (2003 or 1991)", "a form"},
+      {{"--delimiter=;;"},
+       "the delimiter must be one character such as , ; | or \\t, not ';;'",
+       "two characters"},
+      {{"--delimiter=."},
+       "the delimiter must be one character such as , ; | or \\t, not '.'",
+       "a decimal mark"},
+      {{"--delimiter="},
+       "the delimiter must be one character such as , ; | or \\t, not ''",
+       "nothing"},
+      {{"--input-format=xlsx"}, "unknown input format 'xlsx' (csv, tsv or jsonl)", "a format"},
+      {{"--columns=beta"},
+       "--columns takes FIELD=NAME pairs (beta, diameter, reynolds, measured), not \"beta\"",
+       "a column map without a name"},
+      {{"--bom", "--format=jsonl"},
+       "--bom is for csv and tsv output (JSON text has no byte-order mark)",
+       "a byte-order mark in JSON"},
+      {{"--base=iso"},
+       "unknown equation 'iso' (api1990, api1985, asme1984 or iso2003)",
+       "an equation by another name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     const CommandLine line = parse(c.args);
     EXPECT_EQ(line.action, CommandLine::Action::kUsageError);
     EXPECT_EQ(line.error, c.error);
+  }
+}
+
+// The options of reading and of spreadsheet output.
+TEST(ParseCommandLine, ReadingAndSpreadsheetOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    char delimiter;
+    bool decimal_comma;
+    InputFormat input_format;
+    bool bom;
+    const char* why;
+  };
+  constexpr InputFormat kAuto = InputFormat::kAuto;
+  const Case cases[] = {
+      {{}, 0, false, kAuto, false, "nothing asked: all detected"},
+      {{"--delimiter=;"}, ';', false, kAuto, false, "a semicolon"},
+      {{"--delimiter", "\\t"}, '\t', false, kAuto, false, "a tab written \\t"},
+      {{"--delimiter=tab"}, '\t', false, kAuto, false, "a tab by name"},
+      {{"--delimiter=\t"}, '\t', false, kAuto, false, "a tab itself"},
+      {{"--delimiter=|", "--decimal-comma"}, '|', true, kAuto, false, "a pipe, decimal commas"},
+      {{"--input-format=jsonl"}, 0, false, InputFormat::kJsonLines, false, "JSON Lines"},
+      {{"--input-format=tsv", "--bom"}, 0, false, InputFormat::kTsv, true, "TSV, a mark"},
+      {{"--input-format=csv"}, 0, false, InputFormat::kDelimited, false, "CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.delimiter, c.delimiter);
+    EXPECT_EQ(line.options.decimal_comma, c.decimal_comma);
+    EXPECT_EQ(line.options.input_format, c.input_format);
+    EXPECT_EQ(line.options.bom, c.bom);
+  }
+  const CommandLine columns = parse({"--columns=reynolds=Re-Zahl,beta=\"B, Verh.\""});
+  ASSERT_EQ(columns.action, CommandLine::Action::kRun) << columns.error;
+  EXPECT_EQ(columns.options.columns.names[0], "B, Verh.");
+  EXPECT_EQ(columns.options.columns.names[2], "Re-Zahl");
+  const RecordStyle style = record_style(parse({"--decimal-comma"}).options);
+  EXPECT_EQ(style.csv.separator, ';') << "decimal commas bring semicolons to CSV output";
+  EXPECT_TRUE(style.csv.decimal_comma);
+}
+
+// The help lists every header name each field is known by.
+TEST(UsageText, ListsTheAcceptedHeaderNames) {
+  const std::string help = usage_text();
+  for (int f = 0; f < kNamedFieldCount; ++f) {
+    SCOPED_TRACE(kNamedFields[f]);
+    const std::string all = accepted_names(f);
+    std::size_t start = 0;
+    while (start < all.size()) {
+      const std::size_t end = std::min(all.find(", ", start), all.size());
+      const std::string name = all.substr(start, end - start);
+      EXPECT_NE(help.find(" " + name + (end == all.size() ? "\n" : ",")), std::string::npos)
+          << name;
+      start = end + 2;
+    }
+  }
+  for (const std::string& line : {std::string("comments come only before it"),
+                                  std::string("byte for byte"), std::string("(0,3438)")}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+  std::size_t longest = 0;
+  const std::size_t bugs = help.find("\nReport bugs");
+  for (std::size_t at = 0; at < bugs;) {
+    const std::size_t end = help.find('\n', at);
+    longest = std::max(longest, end - at);
+    at = end + 1;
+  }
+  EXPECT_LE(longest, 80u) << "the help fits a terminal";
+}
+
+TEST(ParseCommandLine, EveryPlotAxisByName) {
+  struct Case {
+    const char* arg;
+    PlotAxis axis;
+  };
+  for (const Case& c :
+       {Case{"--plot-x=reynolds", PlotAxis::kReynolds}, Case{"--plot-x=beta", PlotAxis::kBeta},
+        Case{"--plot-x=diameter", PlotAxis::kDiameter}}) {
+    SCOPED_TRACE(c.arg);
+    const CommandLine line = parse({"--plot-x=diameter", c.arg});
+    ASSERT_EQ(line.action, CommandLine::Action::kRun) << line.error;
+    EXPECT_EQ(line.options.plot_x, c.axis) << "the last one wins";
   }
 }
 
@@ -141,11 +303,16 @@ TEST(UsageText, EveryOptionAtOneColumn) {
        {"\n  --summary        write, instead of the rows, the count, mean, standard\n"
         "                   deviation,",
         "\n  --inside-limits  write each Cd", "\n  --units=UNIT     the unit",
-        "\n  --format=F       write the rows", "\n  --plot=FILE.svg  also draw",
+        "\n  --format=F       write the rows", "\n  --plot=FILE      also draw",
+        "\n  --plot-by=COLUMN colour the plot's points", "\n  --plot-x=AXIS    the plot's x axis",
+        "\n  --taps=TAPS      the taps of rows", "\n  --expansibility=FORM\n",
         "\n  -j, --jobs=N     evaluate on N threads",
         "\n                   processor available); the output is the same for every N\n",
+        "\n  --delimiter=C    the separator", "\n  --decimal-comma  read numbers",
+        "\n  --input-format=F read the input", "\n  --columns=MAP    the header names",
+        "\n  --bom            write a UTF-8 byte-order mark",
         "\n  --help           show this text and exit\n",
-        "\n  --version        show the version and exit\n\nExit status:"}) {
+        "\n  --version        show the version and exit\n\nMessages:"}) {
     EXPECT_NE(help.find(head), std::string::npos) << head;
   }
   const std::string bugs =

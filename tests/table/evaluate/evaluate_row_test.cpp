@@ -15,6 +15,7 @@
 
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
+#include "models/asme1984_taps.h"
 #include "models/iso2003.h"
 #include "models/numeric.h"
 #include "tests/table/table_fixtures.h"
@@ -23,9 +24,6 @@ namespace korvin {
 namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-
-
 
 // The Cds as the equation routines give them, and the residuals against the
 // measured Cd only, empty where they cannot be formed.
@@ -166,6 +164,66 @@ TEST(InsideLimits, DropsTheCdsOfTheEquationsWhoseLimitsFail) {
       EXPECT_EQ(inside[column(name)], all[column(name)]) << name;
     }
   }
+}
+
+}  // namespace
+}  // namespace korvin
+
+namespace korvin {
+namespace {
+
+// Other taps: the ASME 1984 column by the ISO 5167-1980 equation for those
+// taps, the ISO column by the 2003 equation for them, the API columns empty
+// with the status of a tap the routines do not accept; flange taps as ever.
+TEST(EvaluateRow, EachTaps) {
+  TableRow row;
+  std::string error;
+  ASSERT_EQ(read_positional_row("0.55,6,250000,0.607", row, error), LineKind::kData) << error;
+  const RowResult flange = evaluate_row(row);
+  for (const Taps taps : {Taps::kCorner, Taps::kDD2}) {
+    SCOPED_TRACE(static_cast<int>(taps));
+    row.taps = taps;
+    const RowResult r = evaluate_row(row);
+    EXPECT_FALSE(r.equation[kApi1990].has_cd);
+    EXPECT_FALSE(r.equation[kApi1985].has_cd);
+    EXPECT_FALSE(r.equation[kApi1990].has_residual);
+    EXPECT_EQ(r.status_api1990, STATUS_BAD_TAP);
+    EXPECT_EQ(r.status_api1985_asme1984, STATUS_OK);
+    float asme = 0;
+    std::int16_t status = -1;
+    compute_asme1984(taps, row.reynolds, row.beta, row.diameter, asme, status);
+    ASSERT_TRUE(r.equation[kAsme1984].has_cd);
+    EXPECT_EQ(bits(static_cast<float>(r.equation[kAsme1984].cd)), bits(asme));
+    EXPECT_NE(r.equation[kAsme1984].cd, flange.equation[kAsme1984].cd);
+    double iso = 0;
+    ASSERT_TRUE(
+        compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, taps, iso));
+    EXPECT_EQ(r.equation[kIso2003].cd, iso);
+    EXPECT_NE(r.equation[kIso2003].cd, flange.equation[kIso2003].cd);
+    EXPECT_TRUE(r.equation[kIso2003].has_residual);
+    EXPECT_TRUE(r.has_uncertainty_iso2003);
+    EXPECT_FALSE(inside_limits(r.failed_limits, kApi1990));
+    EXPECT_TRUE(inside_limits(r.failed_limits, kAsme1984));
+  }
+  row.taps = Taps::kFlange;
+  const RowResult again = evaluate_row(row);
+  EXPECT_EQ(again.equation[kApi1990].cd, flange.equation[kApi1990].cd);
+  EXPECT_EQ(again.equation[kAsme1984].cd, flange.equation[kAsme1984].cd);
+  EXPECT_EQ(again.equation[kIso2003].cd, flange.equation[kIso2003].cd);
+}
+
+// A gas row outside the range of the expansibility factor: every equation's
+// limits say so, and --inside-limits keeps none of its Cds.
+TEST(EvaluateRow, PressureRatioOutsideTheExpansibility) {
+  TableRow row;
+  std::string error;
+  ASSERT_EQ(read_positional_row("0.55,6,250000,0.607", row, error), LineKind::kData) << error;
+  row.pressure_ratio = 0.7;
+  RowResult r = evaluate_row(row);
+  for (int e = 0; e < kAllEquations; ++e) EXPECT_FALSE(inside_limits(r.failed_limits, e));
+  EXPECT_FALSE(r.has_uncertainty_iso2003);
+  keep_inside_limits(r);
+  for (int e = 0; e < kAllEquations; ++e) EXPECT_FALSE(r.equation[e].has_cd);
 }
 
 }  // namespace

@@ -98,3 +98,73 @@ TEST(Limits, JustInsideAndJustOutsideEveryBound) {
 
 }  // namespace
 }  // namespace korvin
+
+namespace korvin {
+namespace {
+
+// The limits of other taps and of the expansibility factor, on the bounds
+// and beyond them: ISO 5167-1:1991 for the ASME 1984 equation with corner or
+// D and D/2 taps, ISO 5167-2:2003 for the ISO equation, p2/p1 >= 0.75 for
+// every equation; the API equations have flange taps only.
+TEST(Limits, OtherTapsAndTheExpansibility) {
+  struct Case {
+    LimitInputs row;
+    std::array<const char*, 4> expected;  // api1990, api1985, asme1984, iso2003
+    const char* why;
+  };
+  constexpr Taps kCorner = Taps::kCorner;
+  constexpr Taps kDD2 = Taps::kDD2;
+  constexpr Taps kFlange = Taps::kFlange;
+  constexpr const char* kNoFlange = "taps!=flange";
+  const Case cases[] = {
+      {{0.5, 6, 152.4, 1e6, kCorner}, {kNoFlange, kNoFlange, "", ""}, "inside, corner taps"},
+      {{0.5, 6, 152.4, 1e6, kDD2}, {kNoFlange, kNoFlange, "", ""}, "inside, D and D/2 taps"},
+      {{0.23, 6, 152.4, 1e6, kCorner}, {kNoFlange, kNoFlange, "", ""}, "beta 0.23"},
+      {{0.2299, 6, 152.4, 1e6, kCorner}, {kNoFlange, kNoFlange, "beta<0.23", ""}, "below 0.23"},
+      {{0.2, 6, 152.4, 1e6, kFlange}, {"", "", "", ""}, "flange taps keep beta 0.2"},
+      {{0.8, 6, 152.4, 1e6, kDD2}, {kNoFlange, kNoFlange, "", "beta>0.75"}, "beta 0.8"},
+      {{0.8001, 6, 152.4, 1e6, kDD2}, {kNoFlange, kNoFlange, "beta>0.8", "beta>0.75"}, "above 0.8"},
+      {{0.5, 39.37, 1000, 1e6, kCorner}, {kNoFlange, kNoFlange, "", ""}, "D 1000 mm"},
+      {{0.5, 39.4, 1000.76, 1e6, kCorner},
+       {kNoFlange, kNoFlange, "D>1000mm", "D>1000mm"},
+       "above 1000 mm"},
+      {{0.5, 31.5, 800.1, 1e6, kFlange},
+       {"", "D>29.25in", "D>760mm", ""},
+       "flange taps keep 760 mm"},
+      {{0.45, 6, 152.4, 5000, kCorner}, {kNoFlange, kNoFlange, "", ""}, "Re 5000, beta 0.45"},
+      {{0.45, 6, 152.4, 4999, kCorner}, {kNoFlange, kNoFlange, "Re<5000", "Re<5000"}, "below 5000"},
+      {{0.46, 6, 152.4, 9999, kCorner},
+       {kNoFlange, kNoFlange, "Re<10000", ""},
+       "beta above 0.45: 10000; ISO still 5000"},
+      {{0.77, 6, 152.4, 10000, kDD2}, {kNoFlange, kNoFlange, "", "beta>0.75"}, "beta 0.77"},
+      {{0.78, 6, 152.4, 19999, kDD2},
+       {kNoFlange, kNoFlange, "Re<20000", "beta>0.75"},
+       "beta above 0.77: 20000"},
+      {{0.56, 6, 152.4, 5000, kCorner}, {kNoFlange, kNoFlange, "Re<10000", ""}, "ISO beta 0.56"},
+      {{0.6, 6, 152.4, 5761, kCorner}, {kNoFlange, kNoFlange, "Re<10000", ""}, "16000 beta^2"},
+      {{0.6, 6, 152.4, 5759, kCorner},
+       {kNoFlange, kNoFlange, "Re<10000", "Re<16000*beta^2"},
+       "below 16000 beta^2"},
+      {{0.5, 6, 152.4, 1e6, kFlange, 0.75}, {"", "", "", ""}, "p2/p1 0.75"},
+      {{0.5, 6, 152.4, 1e6, kFlange, 0.7499},
+       {"p2/p1<0.75", "p2/p1<0.75", "p2/p1<0.75", "p2/p1<0.75"},
+       "below 0.75"},
+      {{0.5, 6, 152.4, 1e6, kCorner, 0.5},
+       {"taps!=flange;p2/p1<0.75", "taps!=flange;p2/p1<0.75", "p2/p1<0.75", "p2/p1<0.75"},
+       "both"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const FailedLimits failed = check_limits(c.row);
+    for (int e = 0; e < kAllEquations; ++e) {
+      char text[kMaxFailuresLength];
+      char* const end = put_failures(text, failed, e);
+      EXPECT_EQ(std::string(text, static_cast<std::size_t>(end - text)), c.expected[e])
+          << kEquations[e].id;
+      EXPECT_EQ(inside_limits(failed, e), *c.expected[e] == '\0') << kEquations[e].id;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvin

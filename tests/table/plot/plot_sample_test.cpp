@@ -4,66 +4,175 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+namespace korvin {
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
+using Values = std::vector<PlotValue>;
 
 // A point per line of `lines`, two equations, the second with every third
-// line only (as when an equation refuses some rows).
-PlotSample sample_of(long long first, long long last, std::size_t limit) {
+// line only (as when an equation refuses some rows); the group of a line is
+// named by group_of.
+template <typename GroupOf>
+PlotSample sample_of(long long first, long long last, std::size_t limit, GroupOf group_of) {
   PlotSample s;
   s.limit = limit;
   for (long long line = first; line <= last; ++line) {
-    add_plot_point(s, 0, line, 1000.0 * static_cast<double>(line), 0.5);
-    if (line % 3 == 0) add_plot_point(s, 1, line, static_cast<double>(line), -0.25);
+    std::uint32_t group = plot_group(s, group_of(line));
+    add_plot_point(s, 0, line, {1000.0 * static_cast<double>(line), 0.5, 0, true, group});
+    if (line % 3 == 0)
+      add_plot_point(s, 1, line, {static_cast<double>(line), -0.25, 0.6, line % 2 == 0, group});
   }
   return s;
 }
 
+PlotSample sample_of(long long first, long long last, std::size_t limit) {
+  return sample_of(first, last, limit, [](long long) { return std::string(); });
+}
+
 TEST(PlotSample, BelowTheLimitEveryPointIsKeptInInputOrder) {
   PlotSample s;
-  add_plot_point(s, 0, 9, 3e5, 0.1);
-  add_plot_point(s, 0, 2, 1e5, -0.2);
-  add_plot_point(s, 2, 5, 2e5, 0.3);
-  EXPECT_EQ(plot_points(s, 0), (Points{{1e5, -0.2}, {3e5, 0.1}}));
-  EXPECT_EQ(plot_points(s, 1), Points{}) << "an equation with no point";
-  EXPECT_EQ(plot_points(s, 2), (Points{{2e5, 0.3}}));
-  EXPECT_EQ(plot_points(s, 7), Points{}) << "beyond the equations seen";
+  add_plot_point(s, 0, 9, {3e5, 0.1});
+  add_plot_point(s, 0, 2, {1e5, -0.2, 0.5, false});
+  add_plot_point(s, 2, 5, {2e5, 0.3});
+  EXPECT_EQ(plot_values(s, 0), (Values{{1e5, -0.2, 0.5, false}, {3e5, 0.1}}));
+  EXPECT_EQ(plot_values(s, 1), Values{}) << "an equation with no point";
+  EXPECT_EQ(plot_values(s, 2), (Values{{2e5, 0.3}}));
+  EXPECT_EQ(plot_values(s, 7), Values{}) << "beyond the equations seen";
   EXPECT_EQ(s.total, 3);
+  EXPECT_EQ(plot_totals(s, 0).count, 2);
+  EXPECT_DOUBLE_EQ(static_cast<double>(plot_totals(s, 0).sum_squares), 0.01 + 0.04);
+  EXPECT_EQ(plot_totals(s, 1).count, 0);
+}
+
+// Over the limit the totals still count every point: n and rms are of all
+// the residuals, not of the sample.
+TEST(PlotSample, TotalsCoverEveryPointOffered) {
+  const PlotSample s = sample_of(1, 3000, 10);
+  EXPECT_EQ(plot_values(s, 0).size(), 10u);
+  EXPECT_EQ(plot_totals(s, 0).count, 3000);
+  EXPECT_DOUBLE_EQ(static_cast<double>(plot_totals(s, 0).sum_squares), 3000 * 0.25);
+  EXPECT_EQ(plot_totals(s, 1).count, 1000);
 }
 
 // The same points cut into parts at any places and merged in order give the
-// same sample as one pass: the plot does not depend on the blocks or jobs.
+// same sample, totals and named groups as one pass: the plot does not depend
+// on the blocks or jobs.
 TEST(PlotSample, PartsMergedGiveTheSampleOfOnePass) {
   constexpr std::size_t kLimit = 40;
-  const PlotSample whole = sample_of(1, 5000, kLimit);
-  ASSERT_EQ(plot_points(whole, 0).size(), kLimit);
-  ASSERT_EQ(plot_points(whole, 1).size(), kLimit);
-  for (const long long cut : {1LL, 17LL, 2500LL, 4999LL}) {
-    SCOPED_TRACE(cut);
-    PlotSample merged;
-    merged.limit = kLimit;
-    merge_plot_sample(merged, sample_of(1, cut, kLimit));
-    merge_plot_sample(merged, sample_of(cut + 1, 5000, kLimit));
-    EXPECT_EQ(plot_points(merged, 0), plot_points(whole, 0));
-    EXPECT_EQ(plot_points(merged, 1), plot_points(whole, 1));
-    EXPECT_EQ(merged.total, whole.total);
+  struct Case {
+    std::string (*group_of)(long long);
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](long long) { return std::string("only"); }, "one group"},
+      {[](long long line) { return "m" + std::to_string(line % 7); }, "fewer groups than colours"},
+      {[](long long line) { return "m" + std::to_string(line % 37); }, "more groups than colours"},
+      // New names keep coming while old ones recur, in every part.
+      {[](long long line) { return "m" + std::to_string(line % 5 == 0 ? line : line % 3); },
+       "a new name every fifth line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const PlotSample whole = sample_of(1, 5000, kLimit, c.group_of);
+    ASSERT_EQ(plot_values(whole, 0).size(), kLimit);
+    for (const long long cut : {1LL, 17LL, 2500LL, 4996LL}) {
+      SCOPED_TRACE(cut);
+      PlotSample merged;
+      merged.limit = kLimit;
+      merge_plot_sample(merged, sample_of(1, cut, kLimit, c.group_of));
+      merge_plot_sample(merged, sample_of(cut + 1, cut + 3, kLimit, c.group_of));
+      merge_plot_sample(merged, sample_of(cut + 4, 5000, kLimit, c.group_of));
+      EXPECT_EQ(plot_group_names(merged), plot_group_names(whole));
+      EXPECT_EQ(plot_values(merged, 0), plot_values(whole, 0));
+      EXPECT_EQ(plot_values(merged, 1), plot_values(whole, 1));
+      EXPECT_EQ(merged.total, whole.total);
+      EXPECT_EQ(plot_totals(merged, 1).count, plot_totals(whole, 1).count);
+    }
   }
+}
+
+// The picture names the ten groups with the most kept points, in the order
+// of their names; the rest are "other".
+TEST(PlotSample, TheTenLargestGroupsAreNamed) {
+  PlotSample s;
+  long long line = 0;
+  // g00 has 13 points in the first equation, g01 12, ... g11 2.
+  for (int g = 11; g >= 0; --g)
+    for (int k = 0; k < 13 - g; ++k) {
+      char name[8];
+      std::snprintf(name, sizeof name, "g%02d", g);
+      add_plot_point(s, 0, ++line, {1e5, 0.1, 0, true, plot_group(s, name)});
+    }
+  add_plot_point(s, 1, ++line, {1e5, 0.1, 0, true, plot_group(s, "g11")});
+  add_plot_point(s, 1, ++line, {1e5, 0.1, 0, true, plot_group(s, "g11")});
+  // g11 has 4 points in all now, as many as g09: of the two the name first in
+  // order is named. g10, with 3, is not.
+  const std::vector<std::string> names = plot_group_names(s);
+  EXPECT_EQ(names, (std::vector<std::string>{"g00", "g01", "g02", "g03", "g04", "g05", "g06", "g07",
+                                             "g08", "g09"}));
+  for (const PlotValue& v : plot_values(s, 1)) EXPECT_EQ(v.group, kOtherGroup) << "g11 is other";
+  std::size_t other = 0;
+  for (const PlotValue& v : plot_values(s, 0)) {
+    if (v.group == kOtherGroup) {
+      ++other;
+    } else {
+      ASSERT_LT(v.group, names.size());
+    }
+  }
+  EXPECT_EQ(other, 2u + 3u) << "the points of g11 and g10 in the first equation";
+}
+
+TEST(PlotSample, WithoutGroupsNoneAreNamed) {
+  PlotSample s;
+  add_plot_point(s, 0, 1, {1e5, 0.1});
+  EXPECT_TRUE(plot_group_names(s).empty());
+  EXPECT_EQ(plot_values(s, 0).front().group, 0u);
+}
+
+// A later part's ids are its own; merged, each point keeps its name.
+TEST(PlotSample, MergedPointsKeepTheirGroupsName) {
+  PlotSample first, later;
+  add_plot_point(first, 0, 1, {1e5, 0.1, 0, true, plot_group(first, "B")});
+  add_plot_point(later, 0, 2, {2e5, 0.2, 0, true, plot_group(later, "A")});
+  add_plot_point(later, 0, 3, {3e5, 0.3, 0, true, plot_group(later, "B")});
+  merge_plot_sample(first, later);
+  EXPECT_EQ(plot_group_names(first), (std::vector<std::string>{"A", "B"}));
+  const Values v = plot_values(first, 0);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].group, 1u);
+  EXPECT_EQ(v[1].group, 0u);
+  EXPECT_EQ(v[2].group, 1u);
+}
+
+// A name on every line (a time stamp, say) must not make the sample's names
+// grow with the input.
+TEST(PlotSample, NamesOfPointsLetGoAreLetGo) {
+  auto unique = [](long long line) { return "t" + std::to_string(line); };
+  PlotSample merged;
+  merged.limit = 100;
+  for (long long from = 1; from <= 200000; from += 1000)
+    merge_plot_sample(merged, sample_of(from, from + 999, 100, unique));
+  EXPECT_LE(merged.groups.size(), 2 * 200 + 1024 + 1000u);
+  EXPECT_EQ(plot_group_names(merged), plot_group_names(sample_of(1, 200000, 100, unique)));
 }
 
 // Over the limit the sample spreads over the whole input rather than keeping
 // its start or its end.
 TEST(PlotSample, TheSampleSpreadsOverTheInput) {
-  const Points kept = plot_points(sample_of(1, 100000, 1000), 0);
+  const Values kept = plot_values(sample_of(1, 100000, 1000), 0);
   ASSERT_EQ(kept.size(), 1000u);
   int first_half = 0;
-  for (const auto& [reynolds, residual] : kept) first_half += reynolds <= 1000.0 * 50000;
+  for (const PlotValue& v : kept) first_half += v.x <= 1000.0 * 50000;
   EXPECT_GT(first_half, 400);
   EXPECT_LT(first_half, 600);
-  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end())) << "in input order";
+  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(), [](const PlotValue& a, const PlotValue& b) {
+    return a.x < b.x;
+  })) << "in input order";
 }
 
 }  // namespace
+}  // namespace korvin

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace korvin {
 namespace {
 
 // A label as text: "2×10^4", "−7.5".
@@ -152,3 +153,4 @@ TEST(NarrowLogTicks, PlainStepsOfTheNumber) {
 }
 
 }  // namespace
+}  // namespace korvin

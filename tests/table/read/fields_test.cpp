@@ -1,4 +1,5 @@
-// The fields of a line by RFC 4180.
+// The fields of a line by RFC 4180, for every separator, as the writers of
+// the field write them.
 
 #include "table/read/fields.h"
 
@@ -21,7 +22,7 @@ TEST(SplitFields, Rfc4180) {
   const Case cases[] = {
       {"", {""}, "an empty line is one empty field"},
       {"a,b,,c,", {"a", "b", "", "c", ""}, "empty fields, also the last"},
-      {" a ,\tb\t", {"a", "b"}, "blanks around unquoted fields dropped"},
+      {" a ,\tb\t", {" a ", "\tb\t"}, "blanks around unquoted fields kept: carried byte for byte"},
       {"\"a,b\",c", {"a,b", "c"}, "a comma inside quotes"},
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}, "doubled quotes"},
       {"\"\"\"\"", {"\""}, "a field that is one quote"},
@@ -81,6 +82,121 @@ TEST(SplitFields, ManyQuotedFieldsKeepTheirViews) {
   std::string error;
   ASSERT_TRUE(split_fields(line, list, error));
   EXPECT_EQ(Fields(list.fields.begin(), list.fields.end()), expected);
+}
+
+Fields split(std::string_view line, Dialect dialect) {
+  FieldList split;
+  std::string error;
+  EXPECT_TRUE(split_fields(line, dialect, split, error)) << error;
+  return Fields(split.fields.begin(), split.fields.end());
+}
+
+TEST(SplitFieldsOfADialect, KeepsUnquotedFieldsByteForByte) {
+  struct Case {
+    std::string line;
+    char separator;
+    Fields fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.35, 4.026 , note ", ',', {"0.35", " 4.026 ", " note "}, "blanks kept in every field"},
+      {"a,,", ',', {"a", "", ""}, "empty fields, also the last"},
+      {"", ';', {""}, "an empty line is one empty field"},
+      {"0,3438;4,026;  P 1 ", ';', {"0,3438", "4,026", "  P 1 "}, "semicolon, decimal commas"},
+      {"a|b | c", '|', {"a", "b ", " c"}, "pipe"},
+      {"a\t b\t\t", '\t', {"a", " b", "", ""}, "tab: a blank is no separator, empty fields"},
+      {"5\" pipe;x", ';', {"5\" pipe", "x"}, "a quote inside an unquoted field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(split(c.line, {c.separator, c.separator == '\t'}), c.fields);
+  }
+}
+
+TEST(SplitFieldsOfADialect, QuotedFieldsForEachSeparator) {
+  struct Case {
+    std::string line;
+    Dialect dialect;
+    Fields fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {" \"a;b\" ;\"x\"\"y\"", {';', false}, {"a;b", "x\"y"}, "R write.csv2: quotes, doubled"},
+      {"\"a,b\",c", {',', false}, {"a,b", "c"}, "a comma inside quotes"},
+      {"\"a\tb\"\t\"\"\"q\"\"\"", {'\t', true}, {"a\tb", "\"q\""}, "pandas TSV with sep='\\t'"},
+      {"\"say \\\"hi\\\"\"\t1", {'\t', true}, {"say \"hi\"", "1"}, "R write.table: \\\" escape"},
+      {"\"C:\\dir\"\tx", {'\t', true}, {"C:\\dir", "x"}, "a lone backslash inside quotes"},
+      {"\"\t\"\t", {'\t', true}, {"\t", ""}, "a quoted tab, then an empty field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(split(c.line, c.dialect), c.fields);
+  }
+}
+
+// korvin-table's own TSV and Miller's escape what would break the line.
+TEST(SplitFieldsOfADialect, UndoesTabEscapes) {
+  struct Case {
+    std::string line;
+    Fields fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a\\tb\tc\\nd", {"a\tb", "c\nd"}, "tab and line feed"},
+      {"a\\rb\\\\c", {"a\rb\\c"}, "carriage return and backslash"},
+      {"C:\\dir\\x", {"C:\\dir\\x"}, "other backslashes are characters"},
+      {"end\\", {"end\\"}, "a backslash that ends the field"},
+      {"\\\\t", {"\\t"}, "an escaped backslash before a t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(split(c.line, {'\t', true}), c.fields);
+  }
+  EXPECT_EQ(split("a\\tb,c", {',', false}), (Fields{"a\\tb", "c"})) << "CSV has no escapes";
+}
+
+TEST(SplitFieldsOfADialect, RefusesBrokenQuotes) {
+  struct Case {
+    std::string line;
+    char separator;
+    const char* error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a;\"b", ';',
+       "field 2 opens a quote that does not close on its line (a line break inside quotes is not "
+       "accepted)",
+       "a quoted line break"},
+      {"\"a\" b;c", ';', "field 1 has text after its closing quote", "text after the quote"},
+      {"\"a\\\"", '\t',
+       "field 1 opens a quote that does not close on its line (a line break inside quotes is not "
+       "accepted)",
+       "an escaped quote does not close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FieldList split;
+    std::string error;
+    EXPECT_FALSE(split_fields(c.line, {c.separator, c.separator == '\t'}, split, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// Views into the decoded text stay valid while it grows.
+TEST(SplitFieldsOfADialect, ManyDecodedFieldsKeepTheirViews) {
+  std::string line;
+  Fields expected;
+  for (int i = 0; i < 400; ++i) {
+    if (i > 0) line += '\t';
+    if (i % 2 == 0) {
+      line += "\"q" + std::to_string(i) + "\"\"\"";
+      expected.push_back("q" + std::to_string(i) + "\"");
+    } else {
+      line += "e\\t" + std::to_string(i);
+      expected.push_back("e\t" + std::to_string(i));
+    }
+  }
+  EXPECT_EQ(split(line, {'\t', true}), expected);
 }
 
 }  // namespace

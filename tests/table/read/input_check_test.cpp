@@ -71,5 +71,42 @@ TEST(CheckInputStart, ByteThatIsNoUtf8) {
             "or ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)");
 }
 
+// Past the start every line is checked on its own, ASCII a word at a time:
+// the first bad byte is found wherever it stands in the word.
+TEST(FindBadByte, EveryLine) {
+  struct Case {
+    std::string line;
+    std::size_t bad;
+    const char* why;
+  };
+  const std::string ascii = "0.35,4.026,200000,plain text";
+  const Case cases[] = {
+      {"", kNoBadByte, "empty"},
+      {ascii, kNoBadByte, "ASCII"},
+      {ascii + ",caf\xC3\xA9,\xE2\x82\xAC,\xF0\x9F\x98\x80", kNoBadByte, "2, 3 and 4 bytes"},
+      {"\xE9", 0, "Latin-1 at the start"},
+      {ascii + "\xE9", ascii.size(), "at the end of the words"},
+      {"0123456\xE9"
+       "89",
+       7, "last byte of a word"},
+      {"01234567\xE9", 8, "first byte after a word"},
+      {"01234567890\xC3", 11, "a sequence cut by the line's end"},
+      {"0123456789\xC0\x80", 10, "overlong"},
+      {"0123456789\xED\xA0\x80", 10, "a surrogate"},
+      {std::string("01234\0"
+                   "6789",
+                   10),
+       5, "a NUL byte"},
+      {"caf\xC3\xA9 caf\xC3\xA9 \xFF", 12, "after valid sequences"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(find_bad_byte(c.line), c.bad);
+  }
+  EXPECT_EQ(bad_line_error("ab\xE9", 2),
+            "the line is not UTF-8 text (the byte 0xE9 at byte 3 of the line); korvin-table reads "
+            "UTF-8 or ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)");
+}
+
 }  // namespace
 }  // namespace korvin

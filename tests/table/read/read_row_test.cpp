@@ -69,15 +69,30 @@ TEST(ReadRow, Lines) {
       {" \t ", false, LineKind::kSkipped, none, "", "blank line"},
       {",,,", true, LineKind::kSkipped, none, "", "a row of empty fields, as spreadsheets end"},
       {"# lab 3, run 7", true, LineKind::kSkipped, none, "", "comment"},
-      {"  # indented", false, LineKind::kSkipped, none, "", "indented comment"},
+      {"  # indented", true, LineKind::kSkipped, none, "", "indented comment"},
+      {"  # indented", false, LineKind::kBad, none,
+       "expected 3 or 4 fields (beta,diameter,reynolds[,measured]), found 1",
+       "after the start a '#' line is a row like any other"},
+      {"#1,4,2e5", false, LineKind::kBad, none, "beta \"#1\" is not a number",
+       "a run id that starts with '#' is read, not dropped"},
       {"beta,diameter,reynolds,measured", true, LineKind::kHeader, none, "", "header"},
       {"B,D", true, LineKind::kBadHeader, none,
        "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
-       "optional)",
+       "optional); its columns are: B, D; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with --columns "
+       "FIELD=NAME",
        "a header without reynolds"},
       {"id,when", true, LineKind::kBadHeader, none,
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
-       "reynolds; measured is optional)",
+       "reynolds; measured is optional); its columns are: id, when; "
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d"
+       "; "
+       "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
+       "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"
+       "; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds"
+       ", or any name given with --columns FIELD=NAME",
        "every missing column is named"},
       {"beta,d,reynolds,Diameter", true, LineKind::kBadHeader, none,
        "the header names diameter twice (columns 2 and 4)", "two names of one column"},
@@ -184,6 +199,235 @@ TEST(Millimetres, ReadToTheNearestInches) {
     EXPECT_EQ(row.diameter_mm, std::strtod(c.text, nullptr));
     EXPECT_EQ(row.diameter_field, std::strtof(c.text, nullptr));
     EXPECT_TRUE(row.diameter_in_mm);
+  }
+}
+
+TEST(IsMissingValue, SpreadsheetAndLanguageMarkers) {
+  struct Case {
+    const char* field;
+    bool missing;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", true, "empty"},
+      {"  ", true, "blanks only"},
+      {"NA", true, "R"},
+      {"n/a", true, "N/A in lower case"},
+      {"NaN", true, "pandas"},
+      {"null", true, "JSON"},
+      {"None", true, "Python"},
+      {"NULL", true, "SQL"},
+      {"#N/A", true, "Excel"},
+      {" #n/a ", true, "any case, blanks around"},
+      {"-", true, "a lone dash"},
+      {"--", false, "two dashes"},
+      {"-0", false, "a number"},
+      {"0", false, "zero is a value"},
+      {"nul", false, "a near miss"},
+      {"#N/A!", false, "another text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(is_missing_value(c.field), c.missing);
+  }
+}
+
+}  // namespace
+}  // namespace korvin
+
+namespace korvin {
+namespace {
+
+ColumnMapping raw_mapping(const std::vector<std::string_view>& names, bool mm = false) {
+  ColumnMapping mapping;
+  mapping.diameter_mm = mm;
+  std::string error;
+  EXPECT_TRUE(read_header(names, mapping, error)) << error;
+  return mapping;
+}
+
+// A raw row read as the reduced row of its shortest texts, with what only
+// the raw row knows beside it.
+TEST(ReadRow, RawRowIsItsReduction) {
+  const ColumnMapping mapping = raw_mapping(
+      {"qm", "dp", "p2 [kPa]", "rho1", "mu", "kappa", "bore", "diameter", "taps"}, true);
+  TableRow row;
+  FieldList fields;
+  std::string error;
+  ASSERT_EQ(read_row("0.5,1e4,90,1.2,1.8e-5,1.4,50,100,corner", mapping, row, fields, error),
+            LineKind::kData)
+      << error;
+  EXPECT_TRUE(row.raw);
+  EXPECT_EQ(row.taps, Taps::kCorner);
+  EXPECT_EQ(row.beta, 0.5f);
+  EXPECT_EQ(row.beta_double, 0.5);
+  EXPECT_EQ(row.bore, 50.0) << "in the unit of the diameter column";
+  EXPECT_EQ(row.diameter_mm, 100.0);
+  EXPECT_TRUE(row.diameter_in_mm);
+  EXPECT_EQ(row.diameter_double, 100 / 25.4) << "as 100 mm reads";
+  EXPECT_EQ(row.pressure_ratio, 0.9);
+  // python3-fluids: orifice_expansibility(D=0.1, Do=0.05, P1=1e5, P2=9e4,
+  // k=1.4) = 0.9731308307348583.
+  EXPECT_NEAR(row.epsilon, 0.9731308307348583, 1e-15);
+  EXPECT_TRUE(row.has_measured);
+  EXPECT_NEAR(row.reynolds_double, 4 * 0.5 / (3.141592653589793 * 1.8e-5 * 0.1), 1e-7);
+
+  // A reduced row read after it takes the command line's taps again.
+  const ColumnMapping reduced = raw_mapping({"beta", "diameter", "reynolds"});
+  ASSERT_EQ(read_row("0.5,4,1e5", reduced, row, fields, error), LineKind::kData) << error;
+  EXPECT_FALSE(row.raw);
+  EXPECT_EQ(row.taps, Taps::kFlange);
+  EXPECT_EQ(row.epsilon, 1.0);
+  EXPECT_FALSE(is_given(row.pressure_ratio));
+}
+
+// Lengths without a unit follow the diameter's unit, or --units.
+TEST(ReadRow, RawLengthUnits) {
+  struct Case {
+    std::vector<std::string_view> names;
+    bool mm;
+    const char* line;
+    double bore_m, diameter_m;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"qm", "dp", "rho1", "mu", "bore", "diameter"},
+       false,
+       "1,1e4,1000,1e-3,2,4",
+       0.0508,
+       0.1016,
+       "inches by default"},
+      {{"qm", "dp", "rho1", "mu", "bore", "diameter"},
+       true,
+       "1,1e4,1000,1e-3,50,100",
+       0.05,
+       0.1,
+       "millimetres chosen"},
+      {{"qm", "dp", "rho1", "mu", "bore [m]", "diameter [cm]"},
+       false,
+       "1,1e4,1000,1e-3,0.05,10",
+       0.05,
+       0.1,
+       "each its own unit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ColumnMapping mapping = raw_mapping(c.names, c.mm);
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    ASSERT_EQ(read_row(c.line, mapping, row, fields, error), LineKind::kData) << error;
+    EXPECT_NEAR(row.beta_double, c.bore_m / c.diameter_m, 1e-15);
+    EXPECT_NEAR(row.diameter_double, c.diameter_m / 0.0254, 1e-12);
+  }
+}
+
+// A row whose header leaves out qm, dp or bore keeps what it gives, in SI
+// and at flowing temperature, for the solver; the left-out quantity's
+// stand-in, which takes it through the reduction's checks, shows nowhere.
+TEST(ReadRow, SolvedRowsKeepWhatTheyGive) {
+  struct Case {
+    std::vector<std::string_view> names;
+    const char* line;
+    SolveMode mode;
+    double qm, dp, bore_m, diameter_m;
+    const char* why;
+  };
+  constexpr double kAbsentValue = -1;
+  // 316 stainless at 10 degC below the reference 20 degC: lengths shrink by
+  // 1 - 0.00000925 * 1.8 * 10 (its coefficient per degF, per kelvin).
+  const double shrink = 1 - 0.00000925 * 1.8 * 10;
+  const Case cases[] = {
+      {{"dp [mbar]", "p1 [bar]", "kappa", "rho1", "mu", "bore [mm]", "diameter [mm]"},
+       "25,40,1.3,33,1.1e-5,76.2,146.36",
+       SolveMode::kMassFlow,
+       kAbsentValue,
+       2500,
+       0.0762,
+       0.14636,
+       "the flow, of a gas"},
+      {{"qm [kg/h]", "p2", "kappa", "rho1", "mu", "bore", "diameter"},
+       "3600,5e5,1.3,5,1.8e-5,2,4",
+       SolveMode::kDifferentialPressure,
+       1,
+       kAbsentValue,
+       0.0508,
+       0.1016,
+       "the differential pressure, from the downstream tap"},
+      {{"qm", "dp", "rho1", "mu", "diameter [mm]", "temperature", "pipe_material"},
+       "20,25000,999,1e-3,146.36,10,316",
+       SolveMode::kBore,
+       20,
+       25000,
+       kAbsentValue,
+       0.14636 * shrink,
+       "the bore, with the pipe at flowing temperature"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ColumnMapping mapping = raw_mapping(c.names);
+    ASSERT_TRUE(mapping.solve);
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    ASSERT_EQ(read_row(c.line, mapping, row, fields, error), LineKind::kData) << error;
+    EXPECT_TRUE(row.raw);
+    ASSERT_TRUE(row.solved);
+    EXPECT_EQ(row.solve_mode, c.mode);
+    EXPECT_FALSE(row.has_measured);
+    const auto expect = [](double actual, double expected) {
+      if (expected == kAbsentValue) {
+        EXPECT_FALSE(is_given(actual)) << actual;
+      } else {
+        EXPECT_NEAR(actual, expected, 1e-12 * expected);
+      }
+    };
+    expect(row.given.qm, c.qm);
+    expect(row.given.dp, c.dp);
+    expect(row.given.bore, c.bore_m);
+    expect(row.given.diameter, c.diameter_m);
+    if (c.mode != SolveMode::kBore) {
+      EXPECT_NEAR(row.beta_double, c.bore_m / c.diameter_m, 1e-15);
+    }
+    if (c.mode != SolveMode::kMassFlow) {
+      EXPECT_NEAR(row.reynolds_double, 4 * c.qm / (3.141592653589793 * row.given.mu * c.diameter_m),
+                  1e-9 * row.reynolds_double);
+    }
+  }
+}
+
+TEST(ReadRow, Uncertainties) {
+  struct Case {
+    const char* u_dp_column;
+    const char* line;
+    double u_dp, u_rho1;
+    const char* error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"u_dp", "20,25000,999,1e-3,146.36,0.25,0.1", 0.25, 0.1, "", "in percent"},
+      {"u_dp [%]", "20,25000,999,1e-3,146.36,0.25,", 0.25, 0, "", "% named; an empty one is 0"},
+      {"u_dp [1]", "20,25000,999,1e-3,146.36,0.0025,0.1", 0.25, 0.1, "",
+       "a fraction, named as such"},
+      {"u_dp", "20,25000,999,1e-3,146.36,-1,0.1", 0, 0, "u_dp must be 0 or above",
+       "a negative uncertainty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ColumnMapping mapping =
+        raw_mapping({"qm", "dp", "rho1", "mu", "diameter [mm]", c.u_dp_column, "u_rho1"});
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    const LineKind kind = read_row(c.line, mapping, row, fields, error);
+    if (*c.error != '\0') {
+      EXPECT_EQ(kind, LineKind::kBad);
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    ASSERT_EQ(kind, LineKind::kData) << error;
+    EXPECT_NEAR(row.u_dp, c.u_dp, 1e-15);
+    EXPECT_NEAR(row.u_rho1, c.u_rho1, 1e-15);
   }
 }
 

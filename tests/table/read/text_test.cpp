@@ -33,6 +33,29 @@ TEST(Trim, BlanksAreSpaceAndTabOnly) {
   EXPECT_EQ(skip_blanks("", 0), 0u);
 }
 
+// Messages show printable ASCII only, whatever a header or field holds.
+TEST(Printable, OtherBytesAsQuestionMarksAndLongTextCut) {
+  struct Case {
+    std::string_view text;
+    std::size_t most;
+    std::string_view shown;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"kg/h", 40, "kg/h", "printable text as it is"},
+      {"\xc2\xb0"
+       "C",
+       40, "??C", "UTF-8: one mark per byte"},
+      {"a\tb\x7f", 40, "a?b?", "tab and DEL"},
+      {"abcdef", 3, "abc...", "cut"},
+      {"abc", 3, "abc", "not cut at its length"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(printable(c.text, c.most), c.shown);
+  }
+}
+
 TEST(SameIgnoringCase, AsciiLettersOnly) {
   struct Case {
     std::string_view text, lower;

@@ -149,7 +149,9 @@ TEST(InputStart, BadHeaderStops) {
   const Case cases[] = {
       {"# lab\n\nbeta,d\n0.35,4,2e5\n",
        "korvin-table: line 3: the header has no column for reynolds (it needs beta, diameter and "
-       "reynolds; measured is optional)\n",
+       "reynolds; measured is optional); its columns are: beta, d; reynolds may be named "
+       "reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds, or any name given with "
+       "--columns FIELD=NAME\n",
        "no reynolds"},
       {"# lab\r\nbeta,d,re," + std::string(kMaxLineLength, 'c') + "\r\n0.35,4,2e5\r\n",
        "korvin-table: line 2: line is longer than 65536 characters, where the header or the first "

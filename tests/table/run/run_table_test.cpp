@@ -34,7 +34,7 @@ RunOutput run(const std::string& input, int jobs, std::size_t block_size, bool s
   return run_text(input, options, pipe_it);
 }
 
-const std::string kRowOf035 = "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+const std::string kRowOf035 = "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                               shortest(iso_cd(0.35, 4.00001, 2e5)) + ",,,,,0,0,,,,,0.5\n";
 const std::string kRowOf06 = "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
                              shortest(iso_cd(0.6, 0.5, 1e4)) + ",0.22839755,1.5148149,3.0775928," +
@@ -246,12 +246,12 @@ TEST(RunTable, AnyCuttingGivesTheSameOutput) {
       "1.2,2,1e5";
   const RunOutput whole = run(input, 1, kTableBlockSize);
   EXPECT_EQ(whole.out,
-            std::string(kTableHeader) + "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+            std::string(kTableHeader) + "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                 iso_cd_text(0.35, 4.00001, 2e5) + ",,,,,0,0,,,,,0.5\n" +
                 "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," + iso_cd_text(0.6, 0.5, 1e4) +
                 ",0.22839755,1.5148149,3.0775928," + iso_residual_text(0.6, 0.5, 1e4, 0.64) +
                 ",0,0,D<2in;d<0.45in,D<1.667in,D<50mm;d<12.5mm,D<50mm;d<12.5mm,\n"
-                "1.2,2,1e+05,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
+                "1.2,2,1e5,,,,,,,,,,103,103,beta>0.75,beta>0.7,beta>0.75,beta>0.75,\n");
   EXPECT_EQ(whole.err, "korvin-table: line 5: beta \"0.5x\" is not a number\n");
   EXPECT_TRUE(whole.rejected);
   for (std::size_t chunk = 1; chunk < 40; ++chunk) {
@@ -270,7 +270,7 @@ TEST(RunTable, AnyCuttingGivesTheSameOutput) {
 // end, and LF, CRLF and a lone CR each count one line.
 TEST(RunTable, LineEndsAcrossReads) {
   std::string input = "beta,diameter,reynolds,measured\r\n";
-  for (int i = 0; i < 600; ++i) input += "# pad\r\n";  // lines 2 to 601
+  for (int i = 0; i < 600; ++i) input += "     \r\n";  // lines 2 to 601, blank
   input +=
       "0.35,4.00001,200000\r\n"
       "bad1\r"
@@ -280,7 +280,7 @@ TEST(RunTable, LineEndsAcrossReads) {
       "bad3";
   ASSERT_GT(input.size(), 4200u);
   const std::string rows = std::string(kTableHeader) +
-                           "0.35,4.00001,2e+05,,0.5998782,0.5994906,0.599984," +
+                           "0.35,4.00001,200000,,0.5998782,0.5994906,0.599984," +
                            iso_cd_text(0.35, 4.00001, 2e5) +
                            ",,,,,0,0,,,,,0.5\n"
                            "0.6,0.5,10000,0.64,0.63853824,0.6303052,0.6203034," +
@@ -468,6 +468,37 @@ TEST(PlanRun, BlocksInFlightWithinTheBudget) {
   small_blocks.block_size = 7;
   small_blocks.jobs = 256;
   EXPECT_EQ(plan_run(small_blocks).block_size, 7u) << "the tests' small blocks stay as asked";
+}
+
+// The bounded messages and the early stop are the same for every number of
+// jobs and every block size: the blocks' parts merge in input order.
+TEST(RunTable, MessageCapAndEarlyStopForEveryCutting) {
+  std::string mixed = "beta,diameter,reynolds\n";
+  for (int i = 0; i < 400; ++i) {
+    mixed += i % 3 == 0 ? "0.35,4.00001,200000\n" : i % 3 == 1 ? "0.35,x,2e5\n" : "1,2\n";
+  }
+  std::string hopeless = "beta,diameter,reynolds\n";
+  for (int i = 0; i < 400; ++i) hopeless += "0.35,x,2e5\n";
+  for (const std::string* input : {&mixed, &hopeless}) {
+    const RunOutput whole = run(*input, 1, kTableBlockSize);
+    EXPECT_NE(whole.err.find(input == &mixed ? "the first 100 shown; by kind:"
+                                             : "the first 100 rows were all rejected"),
+              std::string::npos)
+        << whole.err;
+    for (const std::size_t block : {std::size_t{7}, std::size_t{64}, std::size_t{1000}}) {
+      for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(std::to_string(block) + " bytes, " + std::to_string(jobs) + " jobs");
+        const RunOutput o = run(*input, jobs, block);
+        EXPECT_EQ(o.err, whole.err);
+        if (input == &mixed) {
+          EXPECT_EQ(o.out, whole.out);
+        }
+        if (input == &hopeless) {
+          EXPECT_EQ(o.out, std::string(kTableHeader));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

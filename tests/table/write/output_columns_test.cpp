@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,38 @@ TEST(OutputNames, ComputedThenCarried) {
   EXPECT_EQ(names[20], "date");
   layout.diameter_mm = true;
   EXPECT_EQ(output_names(layout)[1], "diameter_mm") << "the diameter keeps its unit";
+}
+
+// A solved row's columns stand between the computed and the carried ones.
+TEST(OutputNames, SolvedColumns) {
+  struct Case {
+    std::vector<std::string_view> header;
+    const char* first_solved;
+    std::size_t count;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"id", "dp", "rho1", "mu", "bore", "diameter"}, "qm_api1990", 14, "the flow"},
+      {{"id", "qm", "rho1", "mu", "bore", "diameter"}, "dp_api1990", 14, "the dp"},
+      {{"id", "qm", "dp", "rho1", "mu", "diameter"}, "bore_api1990", 18, "the bore and beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ColumnMapping layout;
+    std::string error;
+    ASSERT_TRUE(read_header(c.header, layout, error)) << error;
+    const std::vector<std::string> names = output_names(layout);
+    // After the columns of raw rows, of which the uncertainty of the measured
+    // C is the last.
+    const auto at = std::find(names.begin(), names.end(), "uncertainty_measured");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(*(at + 1), c.first_solved);
+    EXPECT_EQ(*(at + 1 + static_cast<long>(c.count) - 2), "pressure_loss");
+    EXPECT_EQ(*(at + 1 + static_cast<long>(c.count) - 1), "uncertainty_qm_iso2003");
+    EXPECT_EQ(*(at + 1 + static_cast<long>(c.count)), "id") << "then the carried columns";
+    EXPECT_EQ(*(at + 2 + static_cast<long>(c.count)), c.header[1]) << "the raw ones among them";
+    EXPECT_NE(std::find(names.begin(), names.end(), "difference_asme1984"), names.end());
+  }
 }
 
 // A row that leaves out trailing fields under a header: its carried cells

@@ -53,6 +53,31 @@ TEST(Summary, StatisticsOverRowsWithAMeasuredCd) {
             "iso2003,3,-0.16666666666666666,0.9464847243000456,-1.25,0.5,0.7905694150420949\n");
 }
 
+// Solved rows give the statistics of each equation's difference from the
+// base equation's, measured C or not.
+TEST(Summary, DifferencesOfSolvedRows) {
+  const TableRow row{0.5f, 2.0f, 1e4f, 0.0f, false};
+  Summary s;
+  const double differences[][kAllEquations] = {{1, -2, 0.5, 0}, {3, -2, -0.5, 0}};
+  for (int i = 0; i < 2; ++i) {
+    RowResult r;
+    SolvedRow& solved = r.solved.emplace();
+    for (int e = 0; e < kAllEquations; ++e) {
+      solved.difference[e] = differences[i][e];
+      solved.has_difference[e] = e != kApi1985 || i == 0;
+    }
+    add_to_summary(s, row, r);
+  }
+  std::string out;
+  write_summary(s, OutputFormat::kCsv, out);
+  EXPECT_EQ(out,
+            "equation,count,mean,stddev,min,max,rms\n"
+            "api1990,2,2,1.4142135,1,3,2.236068\n"
+            "api1985,1,-2,,-2,-2,2\n"
+            "asme1984,2,0,0.70710677,-0.5,0.5,0.5\n"
+            "iso2003,2,0,0,0,0,0\n");
+}
+
 TEST(Summary, EmptyAndExtreme) {
   Summary s;
   std::string out;
@@ -102,8 +127,6 @@ TEST(MergeStats, PartsMergedInOrderMatchTheWhole) {
     EXPECT_EQ(merged.max, 3.0f);
   }
 }
-
-
 
 struct Stats {
   long long count = 0;

@@ -1,0 +1,72 @@
+#include "table/write/echo_number.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "table/read/text.h"
+
+namespace korvin {
+namespace {
+
+void put_json_number(std::string_view s, std::string& out) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') out += '-';
+    ++i;
+  }
+  std::size_t int_begin = i;
+  while (i < s.size() && is_digit(s[i])) ++i;
+  std::string_view whole = s.substr(int_begin, i - int_begin);
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  out += whole.empty() ? "0" : whole;
+  if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+    const std::size_t frac_begin = ++i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    if (i > frac_begin) {
+      out += '.';
+      out += s.substr(frac_begin, i - frac_begin);
+    }
+  }
+  out += s.substr(i);  // the exponent, which JSON takes as the reader does
+}
+
+// Most texts are JSON numbers already and are taken whole: an optional '-',
+// no leading zero, digits on both sides of a point, no decimal comma.
+bool is_json_number(std::string_view s) {
+  std::size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+  const std::size_t first = i;
+  while (i < s.size() && is_digit(s[i])) ++i;
+  if (i == first || (s[first] == '0' && i - first > 1)) return false;
+  if (i < s.size() && s[i] == '.') {
+    const std::size_t fraction = ++i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    if (i == fraction) return false;
+  }
+  return i == s.size() || s[i] == 'e' || s[i] == 'E';
+}
+
+}  // namespace
+
+void put_echoed_number(std::string_view written, char decimal_mark, bool json, std::string& out) {
+  written = trim(written);
+  if (json) {
+    if (is_json_number(written)) {
+      out += written;
+    } else {
+      put_json_number(written, out);
+    }
+    return;
+  }
+  for (const char c : written) out += c == '.' || c == ',' ? decimal_mark : c;
+}
+
+char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
+  written = trim(written);
+  std::memcpy(p, written.data(), written.size());
+  char* const end = p + written.size();
+  const char other = decimal_mark == '.' ? ',' : '.';
+  if (std::memchr(p, other, written.size()) != nullptr) std::replace(p, end, other, decimal_mark);
+  return end;
+}
+
+}  // namespace korvin

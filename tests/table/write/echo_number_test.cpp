@@ -1,0 +1,85 @@
+#include "table/write/echo_number.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvin {
+namespace {
+
+TEST(PutEchoedNumber, AsWritten) {
+  struct Case {
+    std::string written;
+    char mark;
+    std::string out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5286375.296", '.', "5286375.296", "more digits than a single holds"},
+      {" 0.35 ", '.', "0.35", "blanks dropped"},
+      {"0,3438", '.', "0.3438", "a decimal comma made a point"},
+      {"0.3438", ',', "0,3438", "a point made a comma for a comma output"},
+      {"+4.0000", '.', "+4.0000", "sign and trailing zeros kept"},
+      {"2E+05", '.', "2E+05", "exponent kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string out;
+    put_echoed_number(c.written, c.mark, false, out);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+// What the reader takes but JSON does not is written as the same value.
+TEST(PutEchoedNumber, JsonNumbers) {
+  struct Case {
+    std::string written;
+    std::string out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5286375.296", "5286375.296", "digits kept"},
+      {"+0.5", "0.5", "no plus"},
+      {".5", "0.5", "a digit before the point"},
+      {"-.5", "-0.5", "also when negative"},
+      {"007", "7", "no leading zeros"},
+      {"000.25", "0.25", "one zero left"},
+      {"5.", "5", "no bare point"},
+      {"1.E5", "1E5", "no bare point before an exponent"},
+      {"0,3438", "0.3438", "a decimal comma"},
+      {"1e-05", "1e-05", "exponent with a leading zero is JSON"},
+      {"-0", "-0", "negative zero"},
+      {" 2e5 ", "2e5", "blanks dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string out;
+    put_echoed_number(c.written, '.', true, out);
+    EXPECT_EQ(out, c.out);
+  }
+}
+
+// The same into a record's buffer, as CSV and TSV rows are laid out.
+TEST(PutEchoedNumber, IntoABuffer) {
+  struct Case {
+    std::string written;
+    char mark;
+    std::string out;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"5286375.296", '.', "5286375.296", "as it is"},
+      {" 0,3438 ", '.', "0.3438", "blanks dropped, a comma made a point"},
+      {"0.3438", ',', "0,3438", "a point made a comma"},
+      {"2e+05", ',', "2e+05", "no mark at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    char buf[64];
+    const char* end = put_echoed_number(c.written, c.mark, buf);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(end - buf)), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace korvin
