@@ -110,10 +110,10 @@ constexpr std::string_view kUsageEnd =
     "read, is compressed other than with gzip, does not start as UTF-8 text, has a\n"
     "header that lacks beta, diameter or reynolds (or a raw quantity, or more than\n"
     "one of qm, dp and bore), names a column twice, names an unknown unit or lacks\n"
-    "the --plot-by column, when every row was rejected (the run stops once the\n"
-    "first 100 are, all for one reason, with a hint), when the output or the plot\n"
-    "cannot be written, when the plot's FILE is refused (before any row is read),\n"
-    "or when the command line is wrong.\n"
+    "the --plot-by column, has a first line over 65,536 characters, when every row\n"
+    "was rejected (the run stops once the first 100 are, all for one reason, with a\n"
+    "hint), when the output or the plot cannot be written, when the plot's FILE is\n"
+    "refused (before any row is read), or when the command line is wrong.\n"
     "\n";
 
 // "              beta: beta, b, ..." wrapped under the indent of the input rules.

@@ -88,12 +88,55 @@ void BlockReader::interrupt() {
 
 // Reads until text holds size bytes or the input ends. False once the input
 // has failed or been interrupted.
+void BlockReader::watch_start(std::size_t length, StartCheck check) {
+  start_length_ = length;
+  start_check_ = std::move(check);
+  start_.assign(carry_, 0, std::min(length, carry_.size()));
+  if (start_.size() == length) check_start(false);
+}
+
+void BlockReader::see(std::string_view bytes) {
+  if (!start_check_ || start_done_ || start_.size() >= start_length_) return;
+  start_.append(bytes.substr(0, start_length_ - start_.size()));
+  if (start_.size() == start_length_) check_start(false);
+}
+
+bool BlockReader::check_start(bool whole) {
+  if (!start_check_ || start_done_ || (start_.size() == start_checked_ && !whole)) {
+    return !refused_;
+  }
+  start_checked_ = start_.size();
+  if (!start_check_(start_, whole)) {
+    refused_ = true;
+    end_ = true;
+    return false;
+  }
+  if (whole || start_.size() == start_length_) {
+    start_done_ = true;
+    std::string().swap(start_);
+  }
+  return true;
+}
+
+// Reads until text holds size bytes or the input ends; where the reader hands
+// on lines as they come, also when it would wait and text holds a whole
+// line. False once the input has failed, been interrupted or been refused.
 bool BlockReader::fill(std::string& text, std::size_t size) {
   while (text.size() < size && !end_) {
     if (wake_[0] >= 0) {
       // A read that would wait for a slow pipe must not keep a stopped run.
       pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
+      int ready = poll(fds, 2, 0);
+      if (ready == 0) {
+        // Before a wait: the start as far as it came, and the lines so far.
+        if (!check_start(false)) break;
+        if (options_.hand_on_when_waiting && last_cut(text, text.size(), false) != kNoCut) {
+          waited_ = true;
+          break;
+        }
+        ready = poll(fds, 2, -1);
+      }
+      if (ready < 0) {
         if (errno == EINTR) continue;
         error_ = errno;
         end_ = true;
@@ -109,13 +152,17 @@ bool BlockReader::fill(std::string& text, std::size_t size) {
     text.resize(size);
     const ssize_t n = read(fd_, text.data() + old, size - old);
     text.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n == 0) end_ = true;
+    see(std::string_view(text).substr(old));
+    if (n == 0) {
+      end_ = true;
+      check_start(true);
+    }
     if (n < 0 && errno != EINTR) {
       error_ = errno;
       end_ = true;
     }
   }
-  return error_ == 0 && !interrupted_;
+  return error_ == 0 && !interrupted_ && !refused_;
 }
 
 // text is the start of one line, with no line end in it and longer than the
@@ -143,6 +190,7 @@ bool BlockReader::cut_overlong_line(std::string& text) {
 }
 
 bool BlockReader::next(std::string& text, long long& first_line) {
+  waited_ = false;
   text.clear();
   text.swap(carry_);
   first_line = next_line_;
@@ -177,6 +225,13 @@ bool BlockReader::next(std::string& text, long long& first_line) {
   }
   next_line_ += count_line_ends(text);
   return !text.empty();
+}
+
+std::string_view BlockReader::peek(std::size_t length, bool& ended) {
+  waited_ = false;
+  fill(carry_, length);
+  ended = end_ && carry_.size() < length;
+  return std::string_view(carry_).substr(0, std::min(length, carry_.size()));
 }
 
 void BlockReader::put_back(std::string_view text, long long first_line) {

@@ -8,6 +8,7 @@
 // input arrives (file, pipe, terminal).
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct BlockReaderOptions {
   // max_line_length + 1 bytes followed by its line end, so that a processor
   // can still see that it is too long without the reader holding it.
   std::size_t max_line_length = 0;
+  // When a read would wait (a pipe whose writer is slow), the whole lines
+  // read so far make a block at once: rows then flow as the input comes, and
+  // the cutting depends on timing too.
+  bool hand_on_when_waiting = false;
 };
 
 // Where the line that starts at pos ends: content_end is the first byte of
@@ -51,6 +56,24 @@ class BlockReader {
   // end of the input, after a read error and after interrupt().
   bool next(std::string& text, long long& first_line);
 
+  // check(start, whole) sees the first length bytes of the input as they
+  // come, in order: when they are all in, when the input ends in them
+  // (whole), and before every wait until then. Its false refuses the input:
+  // reading then ends as at the end of the input, with refused() set. Set it
+  // before the first block.
+  using StartCheck = std::function<bool(std::string_view start, bool whole)>;
+  void watch_start(std::size_t length, StartCheck check);
+  bool refused() const { return refused_; }
+
+  // Whether the last block (or peek) ended where the input waited.
+  bool waited() const { return waited_; }
+
+  // The first bytes of what the next block starts with, read to length bytes
+  // (fewer only where the input ends) whether or not a line ends in them; the
+  // next block still starts with them. ended is set when the input ends
+  // before length bytes.
+  std::string_view peek(std::size_t length, bool& ended);
+
   // Gives back the unprocessed end of the last block (it started on line
   // first_line): the next block starts with it.
   void put_back(std::string_view text, long long first_line);
@@ -64,6 +87,8 @@ class BlockReader {
 
  private:
   bool fill(std::string& text, std::size_t size);
+  void see(std::string_view bytes);
+  bool check_start(bool whole);
   bool cut_overlong_line(std::string& text);
 
   int fd_;
@@ -73,7 +98,14 @@ class BlockReader {
   bool end_ = false;
   int error_ = 0;
   bool interrupted_ = false;
+  bool waited_ = false;
   int wake_[2] = {-1, -1};
+  StartCheck start_check_;
+  std::size_t start_length_ = 0;
+  std::string start_;
+  std::size_t start_checked_ = 0;  // the bytes of start_ last checked
+  bool start_done_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace korvin

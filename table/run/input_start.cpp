@@ -1,5 +1,6 @@
 #include "table/run/input_start.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,12 +37,12 @@ class StartReader {
     head_.err += '\n';
   }
 
-  // One line before the mapping is decided.
+  // One line before the mapping is decided. A line over the limit may be
+  // the header, and without it the columns are not known.
   void read_line(std::string_view line, long long line_number) {
     if (line.size() > kMaxLineLength) {
-      decide();
-      if (stopped()) return;
-      reject_line(line_number, {FaultKind::kTooLong, kNoField}, overlong_line_error(), head_);
+      stop("line " + std::to_string(line_number) + ": " + overlong_line_error() +
+           ", where the header or the first row stands");
       return;
     }
     TableRow row;
@@ -92,36 +93,39 @@ class StartReader {
   bool decided_ = false;
 };
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-InputStart read_input_start(BlockReader& reader, const TableOptions& options, BlockOutput& head) {
+bool StartCheck::operator()(std::string_view start, bool whole) {
+  const InputCheck check = check_input_start(start, whole);
+  if (check.text) return true;
+  refusal_ = check.bad_byte == kNoBadByte
+                 ? check.error
+                 : not_utf8_error(1 + count_line_ends(start.substr(0, check.bad_byte)),
+                                  static_cast<unsigned char>(start[check.bad_byte]));
+  return false;
+}
+
+InputStart read_input_start(BlockReader& reader, const StartCheck& check,
+                            const TableOptions& options, BlockOutput& head) {
   StartReader start(options, head);
-  // Whole blocks until the check has the length it looks at.
-  std::string text, block;
-  long long first_line = 1, block_first_line = 1;
-  bool ended = false;
-  while (text.size() < kInputCheckLength) {
-    if (!reader.next(block, block_first_line)) {
-      ended = true;
-      break;
-    }
-    if (text.empty()) first_line = block_first_line;
-    text += block;
-  }
-  const bool whole = ended && text.size() < kInputCheckLength;
-  const InputCheck check =
-      check_input_start(std::string_view(text).substr(0, kInputCheckLength), whole);
-  if (!check.text) {
-    start.stop(check.bad_byte == kNoBadByte
-                   ? check.error
-                   : not_utf8_error(first_line + count_line_ends(std::string_view(text).substr(
-                                                     0, check.bad_byte)),
-                                    static_cast<unsigned char>(text[check.bad_byte])));
+  // The start is checked as soon as it is in, whether or not a line ends in
+  // it: an endless stream of NUL bytes is refused at once. From a pipe that
+  // waits, the start as far as it came; its rest as it comes.
+  bool short_input = false;
+  // As much as the separator is guessed from (the reader checks its first
+  // kInputCheckLength bytes as they come).
+  const std::string_view first =
+      reader.peek(std::max(kInputCheckLength, kSeparatorSniffLength), short_input);
+  if (reader.refused()) {
+    start.stop(check.refusal());
     return start.result();
   }
-  std::size_t pos = check.skip;
-  long long line_number = first_line;
-  const std::string_view content = std::string_view(text).substr(pos);
+  // The format and the separator from the start as it came.
+  std::size_t pos = first.substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0;
+  long long skipped_lines = 0;
+  const std::string_view content = first.substr(pos);
   LineFormat& format = start.line_format();
   const InputFormat input_format =
       decide_input_format(options.input_format, options.input_name, content);
@@ -129,17 +133,22 @@ InputStart read_input_start(BlockReader& reader, const TableOptions& options, Bl
     format.json_lines = true;
     format.decimal_comma = options.decimal_comma;
   } else {
-    const SeparatorGuess guess = sniff_separator(content.substr(0, kSeparatorSniffLength),
-                                                 ended && content.size() <= kSeparatorSniffLength);
+    const SeparatorGuess guess =
+        sniff_separator(content.substr(0, kSeparatorSniffLength),
+                        short_input && content.size() <= kSeparatorSniffLength);
     char separator = input_format == InputFormat::kTsv ? '\t' : guess.separator;
     if (options.delimiter != 0) separator = options.delimiter;
     if (guess.from_sep_line) {
       pos += guess.sep_line_length;
-      ++line_number;
+      ++skipped_lines;
     }
     format.dialect = {separator, separator == '\t'};
     format.decimal_comma = reads_decimal_comma(separator, options.decimal_comma);
   }
+  std::string text;
+  long long line_number = 1;
+  bool ended = !reader.next(text, line_number);
+  line_number += skipped_lines;
   for (;;) {
     while (pos < text.size() && !start.decided() && !start.stopped()) {
       const LineSpan span = find_line_end(text, pos);
@@ -154,6 +163,7 @@ InputStart read_input_start(BlockReader& reader, const TableOptions& options, Bl
     }
     pos = 0;
   }
+  if (reader.refused()) start.stop(check.refusal());
   if (start.stopped()) return start.result();
   if (pos < text.size()) reader.put_back(std::string_view(text).substr(pos), line_number);
   // An input without a content line still has the records' header line.

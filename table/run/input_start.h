@@ -12,11 +12,25 @@
 //   goes on at line 3
 //   "\xFF\xFE..." -> stopped: "korvin-table: the input is UTF-16 text; ..."
 
+#include <string>
+#include <string_view>
+
 #include "table/run/block_reader.h"
 #include "table/run/process_block.h"
 #include "table/run/table_options.h"
 
 namespace korvin {
+
+// The check of the start of the input, as the reader hands it on
+// (BlockReader::watch_start); after a refusal, refusal says why.
+class StartCheck {
+ public:
+  bool operator()(std::string_view start, bool whole);
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  std::string refusal_;
+};
 
 struct InputStart {
   TableSetup setup;
@@ -25,9 +39,11 @@ struct InputStart {
   bool stopped = false;
 };
 
-// head gets what the start writes: the header line of the records once the
-// mapping is decided, the first row, the messages of the lines read. A read
-// error ends the start as the end of the input does: see reader.error().
-InputStart read_input_start(BlockReader& reader, const TableOptions& options, BlockOutput& head);
+// reader's start is watched by check. head gets what the start writes: the
+// header line of the records once the mapping is decided, the first row, the
+// messages of the lines read. A read error ends the start as the end of the
+// input does: see reader.error().
+InputStart read_input_start(BlockReader& reader, const StartCheck& check,
+                            const TableOptions& options, BlockOutput& head);
 
 }  // namespace korvin

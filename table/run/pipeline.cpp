@@ -26,6 +26,7 @@ PipelineEnd run_on_calling_thread(BlockReader& reader,
   for (;; ++block.index) {
     if (!reader.next(text, block.first_line)) return PipelineEnd::kInputDone;
     block.text = text;
+    block.waited = reader.waited();
     process(0, block);
     if (!write(0)) return PipelineEnd::kStopped;
   }
@@ -70,6 +71,7 @@ class BlockRing {
       const bool got = reader_.next(slot.text, slot.block.first_line);
       slot.block.text = slot.text;
       slot.block.index = i;
+      slot.block.waited = reader_.waited();
       std::lock_guard lock(mutex_);
       if (!got) break;
       slot.state = State::kRead;

@@ -19,6 +19,7 @@ struct BlockView {
   std::string_view text;
   long long first_line = 1;
   std::uint64_t index = 0;  // 0 for the first block of the run
+  bool waited = false;      // the input waited after it: what is done should be shown
 };
 
 struct PipelineOptions {

@@ -96,7 +96,8 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
     add_plot_points(setup, row, result, line_number, output);
   }
   if (setup.options.summary) {
-    add_to_summary(output.totals, row, result);
+    const SummaryValues values = summary_values(row, result);
+    if (values.present != 0) output.summary_values.push_back(values);
   } else {
     output_cells(setup.mapping, row, result, output.fields, output.cells);
     write_record(setup.style, setup.names, output.cells.data(), output.out);
@@ -107,7 +108,7 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
                    long long first_line_number, BlockOutput& output) {
   output.out.clear();
   output.err.clear();
-  output.totals = {};
+  output.summary_values.clear();
   output.plot_points = {};
   output.any_rejected = false;
   output.messages.clear();

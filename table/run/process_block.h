@@ -28,6 +28,10 @@ namespace korvin {
 // Longer lines are rejected unread, so that memory stays bounded.
 inline constexpr std::size_t kMaxLineLength = 65536;
 
+// What the blocks in flight may hold in all, input and output, whatever the
+// number of jobs.
+inline constexpr std::size_t kMaxBytesInFlight = std::size_t{64} << 20;
+
 // The same for every block of a run: the options and the layout that the
 // start of the input decided.
 struct TableSetup {
@@ -52,9 +56,12 @@ struct BlockOutput {
   std::string err;       // notices that are not about one line
   MessagePart messages;  // "korvin-table: line N: <what is wrong>" per rejected line
   RejectionWatch watch;
-  Summary totals;
+  // With --summary, the figures of its rows in order: the writer adds them
+  // one by one, so that the summary does not depend on where blocks were cut.
+  std::vector<SummaryValues> summary_values;
   PlotSample plot_points;
   bool any_rejected = false;
+  bool flush = false;  // the input waits: write out what is done
   FieldList fields;
   std::vector<OutputCell> cells;
 };

@@ -12,6 +12,7 @@
 
 #include "table/plot/plot_sample.h"
 #include "table/read/early_stop.h"
+#include "table/run/pipeline.h"
 #include "table/run/table_options.h"
 #include "table/write/summary.h"
 
@@ -38,6 +39,19 @@ struct TableResults {
   bool nothing_read() const { return gave_up || watch.all_rejected(); }
   bool diameter_mm = false;  // the input's diameter column was in millimetres
 };
+
+// Blocks smaller than this cost more in hand-overs than they save in memory.
+inline constexpr std::size_t kMinBlockSize = std::size_t{64} << 10;
+
+// The blocks (at most options.block_size, smaller for many jobs) and how many
+// workers with how many blocks each keep the blocks in flight with their
+// output within kMaxBytesInFlight: a worker more than there are blocks would
+// only wait. The output does not depend on them.
+struct RunPlan {
+  std::size_t block_size = kTableBlockSize;
+  PipelineOptions pipeline;
+};
+RunPlan plan_run(const TableOptions& options);
 
 // Reads already_read (bytes the caller took from fd first) and then fd to its
 // end; rows and the summary go to out, messages to err. A write error stops

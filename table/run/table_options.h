@@ -7,10 +7,10 @@
 
 #include "models/taps.h"
 #include "table/evaluate/equations.h"
-#include "table/read/raw_row.h"
+#include "table/plot/plot.h"
 #include "table/read/column_names.h"
 #include "table/read/input_format.h"
-#include "table/plot/plot.h"
+#include "table/read/raw_row.h"
 #include "table/write/record_format.h"
 
 namespace korvin {

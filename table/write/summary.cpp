@@ -10,16 +10,6 @@
 namespace korvin {
 namespace {
 
-void add(ResidualStats& s, double value) {
-  // Welford's update: stable whatever the size and spread of the residuals.
-  ++s.count;
-  const long double delta = value - s.mean;
-  s.mean += delta / s.count;
-  s.sum_squares += delta * (value - s.mean);
-  if (s.count == 1 || value < s.min) s.min = value;
-  if (s.count == 1 || value > s.max) s.max = value;
-}
-
 // A statistic in the precision of its equation's residuals, single or
 // double; empty when it lies beyond that range.
 OutputCell statistic_cell(bool present, long double v, bool single) {
@@ -33,18 +23,35 @@ OutputCell statistic_cell(bool present, long double v, bool single) {
 
 }  // namespace
 
-void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
-  if (result.solved) {
-    for (int e = 0; e < kAllEquations; ++e) {
-      if (result.solved->has_difference[e]) add(summary.stats[e], result.solved->difference[e]);
-    }
-    return;
-  }
-  if (!row.has_measured) return;
+void add_residual(ResidualStats& s, double value) {
+  // Welford's update: stable whatever the size and spread of the residuals.
+  ++s.count;
+  const long double delta = value - s.mean;
+  s.mean += delta / s.count;
+  s.sum_squares += delta * (value - s.mean);
+  if (s.count == 1 || value < s.min) s.min = value;
+  if (s.count == 1 || value > s.max) s.max = value;
+}
+
+SummaryValues summary_values(const TableRow& row, const RowResult& result) {
+  SummaryValues v;
   for (int e = 0; e < kAllEquations; ++e) {
-    double residual;
-    if (residual_of(result, e, residual)) add(summary.stats[e], residual);
+    const bool present = result.solved ? result.solved->has_difference[e]
+                                       : row.has_measured && residual_of(result, e, v.value[e]);
+    if (result.solved && present) v.value[e] = result.solved->difference[e];
+    if (present) v.present |= 1u << e;
   }
+  return v;
+}
+
+void add_to_summary(Summary& summary, const SummaryValues& values) {
+  for (int e = 0; e < kAllEquations; ++e) {
+    if ((values.present >> e & 1) != 0) add_residual(summary.stats[e], values.value[e]);
+  }
+}
+
+void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result) {
+  add_to_summary(summary, summary_values(row, result));
 }
 
 void merge_stats(ResidualStats& into, const ResidualStats& later) {

@@ -29,6 +29,19 @@ struct Summary {
 
 void add_to_summary(Summary& summary, const TableRow& row, const RowResult& result);
 
+// What one row adds to the summary: per equation its residual, or for a
+// solved row its difference from the base equation, where it has one.
+struct SummaryValues {
+  double value[kAllEquations];
+  unsigned present = 0;  // bit e: equation e has one
+};
+SummaryValues summary_values(const TableRow& row, const RowResult& result);
+void add_to_summary(Summary& summary, const SummaryValues& values);
+
+// One residual more, after those of stats (Welford's update). Added one by
+// one in input order, the figures do not depend on how the input was cut.
+void add_residual(ResidualStats& stats, double residual);
+
 // Adds the statistics of the rows that follow those of into (the pairwise
 // update of Chan, Golub and LeVeque): parts of a file merged in order give
 // the same figures however the parts were evaluated.

@@ -626,6 +626,52 @@ TEST_F(TableCli, InputRefusedAsAWhole) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "korvin-table: " + std::string(c.message) + "\n");
+    SCOPED_TRACE("from a pipe that stays open");
+    const Result open = run({}, c.input, {.pipe = true, .keep_writing = true});
+    EXPECT_EQ(open.status, 2);
+    EXPECT_EQ(open.out, "");
+    EXPECT_EQ(open.err, r.err);
+  }
+}
+
+// Bytes without a line end are checked as soon as the first 4 KiB are in:
+// an endless stream of them is refused at once, not read to its end.
+TEST_F(TableCli, EndlessInputWithoutLineEndsIsRefusedAtOnce) {
+  // NUL bytes only read as wide text with every high byte zero.
+  const std::string nul =
+      "korvin-table: the input is UTF-32 text; korvin-table reads UTF-8 or ASCII text (convert "
+      "it first, e.g. iconv -f UTF-32 -t UTF-8)\n";
+  EXPECT_EQ(run({}, std::string(10, '\0')).err, nul) << "as a short file of them";
+  const Result zero = run({"/dev/zero"});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_EQ(zero.err, nul);
+  const Result pipe = run({}, std::string(1000, '\0'), {.pipe = true, .keep_writing = true});
+  EXPECT_EQ(pipe.status, 2);
+  EXPECT_EQ(pipe.err, nul);
+  const Result utf16 =
+      run({}, "\xFF\xFE" + std::string(999, 'x'), {.pipe = true, .keep_writing = true});
+  EXPECT_EQ(utf16.status, 2);
+  EXPECT_EQ(utf16.err.rfind("korvin-table: the input is UTF-16 text", 0), 0u) << utf16.err;
+}
+
+// A first line over the limit may be the header: the columns cannot be
+// known, so the run stops rather than read the rows by position.
+TEST_F(TableCli, HeaderLongerThanTheLimitStops) {
+  std::string header = "measured,diameter,reynolds,beta";
+  std::string row = "0.6,4,2e5,0.35";
+  for (int i = 0; header.size() <= 65536; ++i) {
+    header += ",c" + std::to_string(i);
+    row += ",x";
+  }
+  const std::string message =
+      "korvin-table: line 2: line is longer than 65536 characters, where the header or the first "
+      "row stands\n";
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "pipe" : "file");
+    const Result r = run({}, "# calibration\n" + header + "\n" + row + "\n", {.pipe = pipe});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message);
   }
 }
 

@@ -24,6 +24,9 @@ class InputSource {
       lseek(fd_, 0, SEEK_SET);
       return;
     }
+    // A reader that stops early (a refused input) closes the pipe on the
+    // feeder: its write then fails instead of killing the test.
+    std::signal(SIGPIPE, SIG_IGN);
     int p[2];
     if (pipe(p) != 0) return;
     fd_ = p[0];

@@ -122,5 +122,30 @@ TEST(Pipeline, LineNumbersCountTheCutLineOnce) {
   EXPECT_EQ(blocks[1].first_line, 2);
 }
 
+// The start is read whether or not a line ends in it, and stays the start of
+// the first block.
+TEST(BlockReader, PeekReadsTheStartWithoutTakingIt) {
+  for (bool pipe_it : {false, true}) {
+    SCOPED_TRACE(pipe_it ? "pipe" : "file");
+    const InputSource in(std::string(5000, 'x') + "\nnext\n", pipe_it);
+    BlockReader reader(in.fd(), {}, 1, {16, 0});
+    bool ended = true;
+    EXPECT_EQ(reader.peek(4096, ended), std::string(4096, 'x'));
+    EXPECT_FALSE(ended);
+    std::string text;
+    long long first = 0;
+    ASSERT_TRUE(reader.next(text, first));
+    EXPECT_EQ(text, std::string(5000, 'x') + "\n");
+    ASSERT_TRUE(reader.next(text, first));
+    EXPECT_EQ(text, "next\n");
+    EXPECT_EQ(first, 2);
+  }
+  const InputSource short_input("a\r", false);
+  BlockReader reader(short_input.fd(), {}, 1, {16, 0});
+  bool ended = false;
+  EXPECT_EQ(reader.peek(4096, ended), "a\r");
+  EXPECT_TRUE(ended) << "the input ends before 4096 bytes";
+}
+
 }  // namespace
 }  // namespace korvin

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "table/read/input_check.h"
 #include "table/run/block_reader.h"
 #include "tests/table/input_source.h"
 #include "tests/table/table_fixtures.h"
@@ -47,9 +49,11 @@ struct Start {
 Start read_start(const std::string& input, std::size_t block_size,
                  const TableOptions& options = {}) {
   const InputSource source(input, false);
-  BlockReader reader(source.fd(), {}, 1, {block_size, kMaxLineLength});
+  BlockReader reader(source.fd(), {}, 1, {block_size, kMaxLineLength, true});
+  StartCheck check;
+  reader.watch_start(kInputCheckLength, std::ref(check));
   Start s;
-  s.start = read_input_start(reader, options, s.head);
+  s.start = read_input_start(reader, check, options, s.head);
   std::string block;
   long long first_line = 0;
   for (bool first = true; reader.next(block, first_line); first = false) {
@@ -134,16 +138,35 @@ TEST(InputStart, HeaderLineInTheChosenFormat) {
   EXPECT_EQ(s.head.out, "") << "the summary has a header line of its own";
 }
 
-// A header that cannot be used stops the run with its line number.
+// A header that cannot be used, or a first content line over the limit (it
+// may be the header), stops the run with its line number.
 TEST(InputStart, BadHeaderStops) {
-  const Start s = read_start("# lab\n\nbeta,d\n0.35,4,2e5\n", 5);
-  EXPECT_TRUE(s.start.stopped);
-  EXPECT_EQ(s.head.err,
-            "korvin-table: line 3: the header has no column for reynolds (it needs beta, "
-            "diameter and reynolds; measured is optional); its columns are: beta, d; reynolds "
-            "may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds, or any "
-            "name given with --columns FIELD=NAME\n");
-  EXPECT_EQ(s.head.out, "");
+  struct Case {
+    std::string input;
+    std::string error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"# lab\n\nbeta,d\n0.35,4,2e5\n",
+       "korvin-table: line 3: the header has no column for reynolds (it needs beta, diameter and "
+       "reynolds; measured is optional); its columns are: beta, d; reynolds may be named "
+       "reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds, or any name given with "
+       "--columns FIELD=NAME\n",
+       "no reynolds"},
+      {"# lab\r\nbeta,d,re," + std::string(kMaxLineLength, 'c') + "\r\n0.35,4,2e5\r\n",
+       "korvin-table: line 2: line is longer than 65536 characters, where the header or the first "
+       "row stands\n",
+       "a header over the limit"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block_size : {5, 4096, 1 << 18}) {
+      SCOPED_TRACE(testing::Message() << c.why << ", block " << block_size);
+      const Start s = read_start(c.input, block_size);
+      EXPECT_TRUE(s.start.stopped);
+      EXPECT_EQ(s.head.err, c.error);
+      EXPECT_EQ(s.head.out, "");
+    }
+  }
 }
 
 }  // namespace

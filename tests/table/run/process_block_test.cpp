@@ -57,8 +57,10 @@ TEST(ProcessBlock, SummaryReplacesTheRows) {
   process_block(make_setup(table_options(true), ColumnMapping{}),
                 "0.35,4.00001,200000,0.607\n0.6,0.5,10000,0.64\n0.55,1.939,2.5e6\n", 1, block);
   EXPECT_EQ(block.out, "");
+  Summary totals;
+  for (const SummaryValues& values : block.summary_values) add_to_summary(totals, values);
   RunOutput o;
-  write_summary(block.totals, OutputFormat::kCsv, o.out);
+  write_summary(totals, OutputFormat::kCsv, o.out);
   // The row without a measured Cd counts for no equation.
   const char* const starts[] = {
       "equation,count,mean,stddev,min,max,rms\n",
@@ -135,7 +137,7 @@ TEST(ProcessBlock, LineNumbersAndAFreshOutputPerBlock) {
   EXPECT_EQ(o.messages.text(), "");
   EXPECT_FALSE(o.any_rejected);
   EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1);
-  EXPECT_EQ(o.totals.stats[kApi1990].count, 0) << "rows are written, not summed";
+  EXPECT_TRUE(o.summary_values.empty()) << "rows are written, not summed";
 }
 
 // The plot points carry their line numbers; rows without a measured Cd give
@@ -152,7 +154,8 @@ TEST(ProcessBlock, PlotPointsOfTheRowsWithAResidual) {
   EXPECT_EQ(points[0].x, 1e6);
   EXPECT_EQ(points[1].x, 2e6);
   EXPECT_EQ(plot_totals(o.plot_points, kApi1990).count, 2);
-  EXPECT_EQ(o.totals.stats[kApi1990].count, 2);
+  ASSERT_EQ(o.summary_values.size(), 2u) << "the rows with a measured Cd";
+  EXPECT_EQ(o.summary_values[0].present, (1u << kAllEquations) - 1);
   process_block(positional, "0.5,6,1e6,0.6\n", 1, o);
   EXPECT_EQ(o.plot_points.total, 0) << "no plot asked for";
 }

@@ -6,14 +6,18 @@
 #include "table/run/run_table.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "table/run/block_reader.h"
+#include "table/run/pipeline.h"
 #include "table/run/process_block.h"
 #include "tests/table/expected_rows.h"
 #include "tests/table/input_source.h"
@@ -329,6 +333,141 @@ TEST(RunTable, OverlongLineIsRejectedWithoutHoldingIt) {
     EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 3);  // the header and two rows
     EXPECT_TRUE(o.rejected);
   }
+}
+
+// Reads from fd until text holds lines line ends; false if that many do not
+// come within a minute (the rows are held back).
+bool read_lines(int fd, std::size_t lines, std::string& text) {
+  while (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < lines) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// With a writer that is slow to give rows (tail -f log.csv | korvin-table),
+// each row comes out while the input stays open, however many jobs.
+TEST(RunTable, RowsComeOutAsTheInputComes) {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    std::FILE* rows = fdopen(out[1], "w");
+    std::FILE* err = std::tmpfile();
+    RunTableOutcome outcome;
+    std::thread run([&] {
+      TableOptions options;
+      options.jobs = jobs;
+      TableResults results;
+      outcome = run_table(options, in[0], {}, rows, err, results);
+      std::fclose(rows);
+    });
+    const auto give = [&](const std::string& text) {
+      ASSERT_EQ(write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    std::string got;
+    give("beta,diameter,reynolds,measured\n0.35,4.00001,200000\n");
+    EXPECT_TRUE(read_lines(out[0], 2, got)) << "the header line and the first row";
+    give("0.6,0.5\n0.6,0.5,10000,0.64\n");
+    EXPECT_TRUE(read_lines(out[0], 3, got)) << "a later row";
+    close(in[1]);
+    run.join();
+    EXPECT_TRUE(read_lines(out[0], 3, got));
+    close(out[0]);
+    close(in[0]);
+    EXPECT_EQ(outcome.end, RunTableEnd::kDone);
+    EXPECT_EQ(got, std::string(kTableHeader) + kRowOf035 + kRowOf06);
+    EXPECT_EQ(read_back(err), "korvin-table: line 3: " + kHeaderFieldsMessage);
+  }
+}
+
+// From a pipe that pauses before 4 KiB have come, the rest of the first 4 KiB
+// is checked as it comes: a byte that is no UTF-8 there still stops the run,
+// after the rows that came before the pause.
+TEST(RunTable, RestOfTheStartIsCheckedAfterAPause) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  std::FILE* rows = fdopen(out[1], "w");
+  std::FILE* err = std::tmpfile();
+  TableResults results;
+  RunTableOutcome outcome;
+  std::thread run([&] {
+    outcome = run_table(TableOptions{}, in[0], {}, rows, err, results);
+    std::fclose(rows);
+  });
+  const std::string first = "0.35,4.00001,200000\n";
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  std::string got;
+  EXPECT_TRUE(read_lines(out[0], 2, got)) << "the row before the pause";
+  const std::string rest = "0.6,0.5\xE9\n0.6,0.5,10000,0.64\n";
+  ASSERT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(in[1]);
+  run.join();
+  read_lines(out[0], 3, got);
+  close(out[0]);
+  close(in[0]);
+  EXPECT_EQ(outcome.end, RunTableEnd::kDone);
+  EXPECT_TRUE(results.stopped);
+  EXPECT_EQ(got, std::string(kTableHeader) + kRowOf035) << "no row after the refusal";
+  EXPECT_EQ(read_back(err),
+            "korvin-table: the input is not UTF-8 text (line 2 holds the byte 0xE9); "
+            "korvin-table reads UTF-8 or ASCII text (convert it first, e.g. iconv -f "
+            "WINDOWS-1252 -t UTF-8)\n");
+}
+
+// The blocks in flight, with their output, stay within the budget whatever
+// the number of jobs; a worker beyond the blocks would only wait.
+TEST(PlanRun, BlocksInFlightWithinTheBudget) {
+  struct Case {
+    int jobs;
+    OutputFormat format;
+    bool summary;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, OutputFormat::kCsv, false, "one job"},
+      {15, OutputFormat::kCsv, false, "a job per processor"},
+      {256, OutputFormat::kCsv, false, "the most jobs"},
+      {256, OutputFormat::kJsonLines, false, "the widest output"},
+      {256, OutputFormat::kCsv, true, "the summary, no rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TableOptions options;
+    options.jobs = c.jobs;
+    options.format = c.format;
+    options.summary = c.summary;
+    const RunPlan plan = plan_run(options);
+    const PipelineOptions& p = plan.pipeline;
+    EXPECT_LE(plan.block_size, options.block_size);
+    EXPECT_GE(plan.block_size, kMinBlockSize);
+    EXPECT_GE(p.jobs, 1);
+    EXPECT_LE(p.jobs, c.jobs);
+    EXPECT_GE(p.blocks_per_worker, 1);
+    const double widest = c.summary ? 2 : c.format == OutputFormat::kJsonLines ? 30 : 12;
+    if (p.jobs > 1) {
+      EXPECT_LE(
+          static_cast<double>(pipeline_slots(p)) * widest * static_cast<double>(plan.block_size),
+          static_cast<double>(kMaxBytesInFlight));
+    }
+  }
+  TableOptions few;
+  few.jobs = 4;
+  EXPECT_EQ(plan_run(few).pipeline.jobs, 4) << "few jobs are all used";
+  EXPECT_EQ(plan_run(few).pipeline.blocks_per_worker, 3);
+  EXPECT_EQ(plan_run(few).block_size, kTableBlockSize);
+  TableOptions small_blocks;
+  small_blocks.block_size = 7;
+  small_blocks.jobs = 256;
+  EXPECT_EQ(plan_run(small_blocks).block_size, 7u) << "the tests' small blocks stay as asked";
 }
 
 // The bounded messages and the early stop are the same for every number of
