@@ -36,14 +36,18 @@ const char* base_name(const char* path) {
 int draw_plot(const TableResults& results, const TableOptions& options, const PlotTarget& target,
               const char* input_name) {
   if (!any_plot_point(results.plot_points)) {
-    std::fprintf(stderr,
-                 "%s: no row has a residual (a measured Cd and a Cd of an equation): "
-                 "%s was not written\n",
-                 kProgram, target.path.c_str());
+    std::fprintf(stderr, "%s: no row has %s: %s was not written\n", kProgram,
+                 results.solved ? "a difference (a solution of the base equation and another)"
+                                : "a residual (a measured Cd and a Cd of an equation)",
+                 target.path.c_str());
     return kExitRejectedRows;
   }
   ResidualPictureSpec spec;
-  spec.title = std::string("Residuals of ") + input_name;
+  spec.title = std::string(results.solved ? "Differences of " : "Residuals of ") + input_name;
+  if (results.solved) {
+    spec.y_title = std::string("Difference from ") + kEquations[options.base].plot_label + " (%)";
+    spec.band_label = "ISO uncertainty of the flow (\xC2\xB1U)";
+  }
   spec.x_axis = options.plot_x;
   if (options.plot_x == PlotAxis::kDiameter)
     spec.x_title = results.diameter_mm ? "Pipe inside diameter (mm)" : "Pipe inside diameter (in)";

@@ -252,6 +252,7 @@ constexpr OptionEntry kOptionTable[] = {
      "axis of the central 99 % (at least +-1 %), points beyond\n"
      "it marked on the edge; density past 3,000 points; at most\n"
      "50,000 points per equation, an even sample beyond that.\n"
+     "Solved rows: each equation's difference from --base.\n"
      "A FILE that exists and is not a regular file, or is the\n"
      "input, is refused before any row is read",
      Action::kRun,

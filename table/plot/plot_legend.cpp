@@ -99,7 +99,7 @@ void draw_legend(cairo_t* cr, const PlotPicture& picture, const PlotGeometry& g)
   if (any_point(picture, [](const PlotPanel& p, const PlotValue& v) {
         return p.uncertainty_band && v.uncertainty > 0;
       }))
-    marks.push_back({Mark::kBand, kInk, "ISO uncertainty of C (\xC2\xB1U)"});
+    marks.push_back({Mark::kBand, kInk, picture.band_label});
   if (any_point(picture, [&](const PlotPanel&, const PlotValue& v) {
         return std::isfinite(v.residual) && (v.residual > g.y_hi || v.residual < g.y_lo);
       }))

@@ -10,6 +10,7 @@ PlotPicture residual_picture(const PlotSample& sample, const ResidualPictureSpec
   picture.x_axis = spec.x_axis;
   picture.x_title = spec.x_title;
   picture.y_title = spec.y_title;
+  picture.band_label = spec.band_label;
   picture.groups = plot_group_names(sample);
   if (!picture.groups.empty()) picture.group_title = spec.group_title;
   for (std::size_t e = 0; e < spec.labels.size(); ++e) {

@@ -24,6 +24,7 @@ struct ResidualPictureSpec {
   std::vector<std::string> labels;       // one per equation, in the sample's order
   std::size_t band_panel = kPlotPanels;  // the equation whose uncertainties are drawn; none
   std::string y_title = "Residual (%)";
+  std::string band_label = "ISO uncertainty of C (\xC2\xB1U)";
 };
 
 PlotPicture residual_picture(const PlotSample& sample, const ResidualPictureSpec& spec);

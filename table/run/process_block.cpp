@@ -67,6 +67,22 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
                                                : std::string_view());
   }
   const double x = plot_x(setup, row);
+  if (result.solved) {
+    // A solved row has no residuals: its points are each equation's
+    // difference from the base, at that equation's own solution.
+    const SolvedRow& solved = *result.solved;
+    for (int e = 0; e < kAllEquations; ++e) {
+      if (!solved.has_difference[e]) continue;
+      const FlowSolution& at = solved.by[e];
+      const double own_x = setup.options.plot_x == PlotAxis::kReynolds ? at.reynolds
+                           : setup.options.plot_x == PlotAxis::kBeta   ? at.beta
+                                                                       : x;
+      PlotValue value{own_x, solved.difference[e], 0, inside_limits(solved.failed[e], e), group};
+      if (e == kIso2003 && solved.has_uncertainty_qm) value.uncertainty = solved.uncertainty_qm;
+      add_plot_point(output.plot_points, e, line_number, value);
+    }
+    return;
+  }
   for (int e = 0; e < kAllEquations; ++e) {
     PlotValue value{x, 0, 0, inside_limits(result.failed_limits, e), group};
     if (!residual_of(result, e, value.residual)) continue;
@@ -92,7 +108,7 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
     return;
   }
   if (setup.options.inside_limits) keep_inside_limits(result);
-  if (!setup.options.plot_path.empty() && row.has_measured) {
+  if (!setup.options.plot_path.empty() && (row.has_measured || result.solved)) {
     add_plot_points(setup, row, result, line_number, output);
   }
   if (setup.options.summary) {

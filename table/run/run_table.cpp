@@ -140,6 +140,7 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
   if (reader.error() != 0) return {RunTableEnd::kReadFailed, reader.error()};
   results.stopped = start.stopped;
   results.diameter_mm = start.setup.mapping.diameter_mm;
+  results.solved = start.setup.mapping.solve;
   int error_number = 0;
   if (options.bom && !start.stopped) head.out.insert(0, kUtf8ByteOrderMark);
   Merger merger(results, out, err);

@@ -38,6 +38,7 @@ struct TableResults {
   // Rows there were, and every one was rejected (the run has said so).
   bool nothing_read() const { return gave_up || watch.all_rejected(); }
   bool diameter_mm = false;  // the input's diameter column was in millimetres
+  bool solved = false;       // the rows were solved for a quantity: the plot shows differences
 };
 
 // Blocks smaller than this cost more in hand-overs than they save in memory.

@@ -1046,6 +1046,42 @@ TEST_F(TableCli, PlotOfTheResiduals) {
   EXPECT_EQ(rendered.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+// Solved rows have no residuals: the plot shows each equation's difference
+// from the base equation, at that equation's own solution, with the ISO
+// uncertainty of the flow as the band of the ISO panel.
+TEST_F(TableCli, PlotOfTheDifferencesOfSolvedRows) {
+  const std::string example = KORVIN_SOURCE_DIR "/examples/gas_meter.csv";
+  struct Case {
+    std::vector<std::string> options;
+    const char* y_title;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, "Difference from ISO 5167-2:2003 (%)", "the ISO flow as the base"},
+      {{"--base=api1985"}, "Difference from API 1985 (%)", "another base"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args = c.options;
+    const std::string picture = path("flow.svg");
+    args.insert(args.end(), {"--plot", picture, example});
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string svg = read_file(picture);
+    EXPECT_NE(svg.find("<title>Differences of gas_meter.csv</title>"), std::string::npos);
+    EXPECT_NE(svg.find(std::string("<desc>") + c.y_title + " against Pipe Reynolds number"),
+              std::string::npos)
+        << svg.substr(0, 600);
+    for (const char* panel :
+         {"API 1990, n = 7", "API 1985, n = 7", "ASME 1984, n = 7", "ISO 5167-2:2003, n = 7"})
+      EXPECT_NE(svg.find(panel), std::string::npos) << "every row in the panel of " << panel;
+  }
+  // A header left without its solved quantity and without rows: nothing to draw.
+  const Result none = run({"--plot", path("none.svg"), "-"}, "dp,rho1,mu,bore,diameter\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no row has a difference"), std::string::npos) << none.err;
+}
+
 // Rows of many meters over several blocks, thirteen of them, meter k on
 // 2k + 1 of every 169 rows: M3 to M12 are named in the legend, M0 to M2 are
 // "other".
