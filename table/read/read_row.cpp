@@ -342,13 +342,13 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
   double uncertainty[5];
   for (int f = kUDpInput; f <= kUQmInput; ++f) {
     double& u = uncertainty[f - kUDpInput];
-    if (!raw_value(fields, mapping, f, u, error)) return LineKind::kBad;
+    if (!raw_value(fields, mapping, f, u, error)) return reject();
     // A named unit (%) gives a fraction; without one the column is in percent.
     if (!is_given(u)) u = 0;
     if (mapping.unit_named[f]) u *= 100;
     if (!(u >= 0) || !std::isfinite(u)) {
       error = std::string(kRawInputNames[f]) + " must be 0 or above";
-      return LineKind::kBad;
+      return reject();
     }
   }
   // A row solved for a quantity goes through the same checks and thermal
@@ -432,6 +432,8 @@ bool is_missing_value(std::string_view field) {
 
 LineKind read_row(std::string_view line, const ColumnMapping& mapping, TableRow& row,
                   FieldList& fields, std::string& error, RowFault* fault) {
+  // The kind of this line's fault alone, never a former line's.
+  if (fault != nullptr) *fault = {};
   if (is_blank_line(line)) return LineKind::kSkipped;
   if (const std::size_t bad_byte = find_bad_byte(line); bad_byte != kNoBadByte) {
     error = bad_line_error(line, bad_byte);
@@ -446,6 +448,7 @@ LineKind read_row(std::string_view line, const ColumnMapping& mapping, TableRow&
 
 LineKind read_first_line(std::string_view line, ColumnMapping& mapping, TableRow& row,
                          FieldList& fields, std::string& error, RowFault* fault) {
+  if (fault != nullptr) *fault = {};
   if (is_blank_line(line) || is_comment_line(line)) return LineKind::kSkipped;
   if (const std::size_t bad_byte = find_bad_byte(line); bad_byte != kNoBadByte) {
     error = bad_line_error(line, bad_byte);

@@ -63,6 +63,8 @@ std::string fault_label(const RowFault& fault) {
       return "the line is not a JSON object";
     case FaultKind::kRawRow:
       return "the raw row cannot be reduced";
+    case FaultKind::kNoSolution:
+      return "an equation has no solution for the row";
     case FaultKind::kOther:
       break;
   }
@@ -99,6 +101,9 @@ std::string fault_hint(const RowFault& fault, const ReadingContext& context) {
     case FaultKind::kRawRow:
       return "check the raw columns and the units their names give (a unit in brackets, as "
              "dp [mbar], or SI)";
+    case FaultKind::kNoSolution:
+      return "check the given quantities and their units: an equation found no flow, "
+             "differential pressure or bore for them";
     case FaultKind::kBeyondSingle:
     case FaultKind::kTooLong:
     case FaultKind::kOther:

@@ -21,6 +21,7 @@ enum class FaultKind : std::uint8_t {
   kNotUtf8,       // the line is not UTF-8
   kJson,          // a JSON Lines line that is no JSON object
   kRawRow,        // a raw calibration row that cannot be reduced
+  kNoSolution,    // an equation has no solution for a row to be solved
   kOther,
 };
 

@@ -104,7 +104,7 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
   output.watch.read_row();
   RowResult result = evaluate_row(row, setup.options.base);
   if (!result.error.empty()) {
-    reject_line(line_number, {FaultKind::kRawRow, kNoField}, result.error, output);
+    reject_line(line_number, {FaultKind::kNoSolution, kNoField}, result.error, output);
     return;
   }
   if (setup.options.inside_limits) keep_inside_limits(result);

@@ -261,9 +261,18 @@ namespace {
 TEST(RawRows, SameOutputForEveryBlockSizeAndJobs) {
   // A qm beyond the single range, in a row bad for another reason: read to
   // the double, never left unread.
-  const std::string text = std::string(kUsInput) + "38465,0,600,2.05,0.011,1.3,3.5,7.981,,,,\n" +
-                           "1e300,1e-300,600,-2,0.011,0.1,9,7.981,-500,316,,pipe\n" +
-                           "1e300,1e-300,600,-2,0.011,0.1,9,7.981,-500,316,,\n";
+  const std::string us = std::string(kUsInput) + "38465,0,600,2.05,0.011,1.3,3.5,7.981,,,,\n" +
+                         "1e300,1e-300,600,-2,0.011,0.1,9,7.981,-500,316,,pipe\n" +
+                         "1e300,1e-300,600,-2,0.011,0.1,9,7.981,-500,316,,\n";
+  // Rows to be solved for dp, every one rejected: the kind of each fault (a
+  // negative uncertainty among them) must be the line's own, not that of the
+  // line the worker read before, or the run's closing word depends on the cut.
+  const std::string solved =
+      "qm [kg/h],p2,kappa,rho1,mu,bore,diameter,u_dp\n"
+      "3600,5e5,1.3,5,1.5_t2.0678e-5,2,4,0.2\n"
+      "1e30,6e6,1.3,5,1.8e-5,2,4,-1\n"
+      "1e-30,1,1.3,5[1.8e-5,3.9,8,\n";
+  for (const std::string& text : {us, solved}) {
   const RunOutput whole = run_text(text, table_options());
   ASSERT_FALSE(whole.out.empty());
   for (const std::size_t block_size : {1, 2, 3, 5, 8, 13, 64}) {
@@ -276,6 +285,7 @@ TEST(RawRows, SameOutputForEveryBlockSizeAndJobs) {
       EXPECT_EQ(pieces.out, whole.out);
       EXPECT_EQ(pieces.err, whole.err);
     }
+  }
   }
 }
 
