@@ -101,12 +101,13 @@ void reject_line(long long line_number, const RowFault& fault, std::string_view 
 
 void take_row(const TableSetup& setup, const TableRow& row, long long line_number,
               BlockOutput& output) {
-  output.watch.read_row();
   RowResult result = evaluate_row(row, setup.options.base);
+  // A row no equation can solve is rejected, not read: counted once, as such.
   if (!result.error.empty()) {
     reject_line(line_number, {FaultKind::kNoSolution, kNoField}, result.error, output);
     return;
   }
+  output.watch.read_row();
   if (setup.options.inside_limits) keep_inside_limits(result);
   if (!setup.options.plot_path.empty() && (row.has_measured || result.solved)) {
     add_plot_points(setup, row, result, line_number, output);

@@ -1645,6 +1645,13 @@ TEST_F(TableCli, SolvedRowsAndTheirFaults) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("korvin-table: line 3: api1990: qm: Re below 100", 0), 0u) << r.err;
   EXPECT_EQ(lines_of(r.out).size(), 2u) << "the good row is written";
+  // A file of such rows alone has no row that could be read: the run fails.
+  const Result only = run({write("only.csv", "dp,rho1,mu,bore,diameter\n100,999,50,3,6\n")});
+  EXPECT_EQ(only.status, 2);
+  EXPECT_NE(only.err.find("korvin-table: no row could be read (every one: an equation has no "
+                          "solution for the row)"),
+            std::string::npos)
+      << only.err;
 
   const Result two = run({write("two.csv", "dp,rho1,mu,diameter\n25000,999,1e-3,6\n")});
   EXPECT_EQ(two.status, 2);
