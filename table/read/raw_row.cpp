@@ -54,7 +54,15 @@ bool positive(double v) { return v > 0 && std::isfinite(v); }
 }  // namespace
 
 bool material_expansion(std::string_view material, double& alpha) {
-  const std::string name = folded(material);
+  std::string name = folded(material);
+  // A grade number written as a float (304.0, or 316,0 with a decimal comma),
+  // as pandas writes a numeric column that has a blank in it.
+  const std::size_t mark = name.find_first_of(".,");
+  if (mark != std::string::npos && mark > 0 && mark + 1 < name.size() &&
+      name.find_first_not_of("0123456789") == mark &&
+      name.find_first_not_of('0', mark + 1) == std::string::npos) {
+    name.resize(mark);
+  }
   for (const Material& m : kMaterials) {
     if (name == m.name) {
       alpha = m.alpha;

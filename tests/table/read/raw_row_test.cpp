@@ -183,9 +183,16 @@ TEST(RawRow, Materials) {
     double alpha;  // AGA Report No. 3 Part 2, Table 2-1, in/in/degF x 1.8
   };
   const Case cases[] = {
-      {"304", 0.00000925 * 1.8},          {"316 SS", 0.00000925 * 1.8},
-      {"SS-304", 0.00000925 * 1.8},       {"Carbon Steel", 0.00000620 * 1.8},
-      {"carbon_steel", 0.00000620 * 1.8}, {"MONEL", 0.00000795 * 1.8},
+      {"304", 0.00000925 * 1.8},
+      {"316 SS", 0.00000925 * 1.8},
+      {"SS-304", 0.00000925 * 1.8},
+      {"Carbon Steel", 0.00000620 * 1.8},
+      {"carbon_steel", 0.00000620 * 1.8},
+      {"MONEL", 0.00000795 * 1.8},
+      // pandas writes a column of grade numbers with a blank in it as floats,
+      // and with decimal=',' as German floats.
+      {"304.0", 0.00000925 * 1.8},
+      {"316,00", 0.00000925 * 1.8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +203,9 @@ TEST(RawRow, Materials) {
   double alpha = 7;
   EXPECT_FALSE(material_expansion("brass", alpha));
   EXPECT_FALSE(material_expansion("", alpha));
+  EXPECT_FALSE(material_expansion("304.5", alpha));
+  EXPECT_FALSE(material_expansion("316.", alpha));
+  EXPECT_FALSE(material_expansion(".0", alpha));
   EXPECT_EQ(alpha, 7);
 }
 
