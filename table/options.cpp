@@ -85,7 +85,9 @@ constexpr std::string_view kUsageInputEnd =
     "              UDUNITS-2 reads, with psia, inH2O (60 degF), cP and lbm.\n"
     "              The output then writes the reduced beta, diameter, reynolds\n"
     "              and measured, then bore and epsilon; the raw columns are\n"
-    "              carried.\n";
+    "              carried. A header that names beta, diameter and reynolds\n"
+    "              beside raw columns (such output, read back) gives reduced\n"
+    "              rows, the raw columns carried.\n";
 
 constexpr std::string_view kUsageEnd =
     "\n"

@@ -167,6 +167,19 @@ bool check_raw(ColumnMapping& m, std::string& error) {
   return true;
 }
 
+// Reduced rows beside raw columns, as korvin-table writes them from raw rows:
+// the reduced fields are the row and the raw columns are carried, for its
+// bore and diameter are at flowing temperature already and a second
+// reduction would correct them twice.
+void read_as_reduced(ColumnMapping& m) {
+  for (int f = 0; f < kRawInputCount; ++f) {
+    if (f == kTapsInput || m.raw_column[f] == kNoColumn) continue;
+    m.carried.push_back(m.raw_column[f]);
+    m.raw_column[f] = kNoColumn;
+  }
+  m.raw = false;
+}
+
 // The raw columns (and a taps column) are carried as any other column is, in
 // the order of the columns; but the bore, which the output gives at flowing
 // temperature as it gives the diameter.
@@ -253,6 +266,10 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
       mapped.carried.push_back(i);
       mapped.carried_names.emplace_back(column);
     }
+  }
+  if (mapped.raw && mapped.column[kBetaInput] != kNoColumn &&
+      mapped.column[kDiameterInput] != kNoColumn && mapped.column[kReynoldsInput] != kNoColumn) {
+    read_as_reduced(mapped);
   }
   if (mapped.raw) {
     if (!check_raw(mapped, error)) return false;

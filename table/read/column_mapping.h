@@ -16,7 +16,9 @@
 // reference_temperature, bore_alpha or bore_material, pipe_alpha or
 // pipe_material as options; each row is reduced to the four fields above
 // (raw_row.h), and the raw columns are carried. A taps column may stand in
-// either kind. A name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
+// either kind. A header that names beta, diameter and reynolds beside raw
+// columns, as korvin-table's output of raw rows does, gives reduced rows,
+// the raw columns carried. A name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
 // (units.h); without one a raw quantity is in SI, a length in the unit of the
 // diameter.
 //   "qm [lb/h], dp (inH2O), p1_psia, rho1, mu [cP], bore, diameter" -> raw

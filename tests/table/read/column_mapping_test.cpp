@@ -151,6 +151,26 @@ TEST(ReadHeader, RawColumns) {
   EXPECT_EQ(layout.carried_names[1], "qm [lb/h]");
 }
 
+// korvin-table's own output of raw rows: the reduced fields are the row, the
+// raw columns (the bore too) carried; a taps column is still read.
+TEST(ReadHeader, ReducedFieldsBesideRawColumnsAreReducedRows) {
+  ColumnMapping layout;
+  std::string error;
+  const std::vector<std::string_view> names = {"beta",      "diameter_mm", "reynolds", "measured",
+                                               "bore_mm",   "epsilon",     "run",      "qm [kg/s]",
+                                               "dp [mbar]", "rho1",        "mu [cP]",  "taps"};
+  ASSERT_TRUE(read_header(names, layout, error)) << error;
+  EXPECT_FALSE(layout.raw);
+  EXPECT_TRUE(layout.diameter_mm);
+  EXPECT_EQ(layout.column[kBetaInput], 0u);
+  EXPECT_EQ(layout.column[kMeasuredInput], 3u);
+  EXPECT_EQ(layout.raw_column[kQmInput], kNoColumn);
+  EXPECT_EQ(layout.raw_column[kBoreInput], kNoColumn);
+  EXPECT_EQ(layout.raw_column[kTapsInput], 11u);
+  EXPECT_EQ(layout.carried, (std::vector<std::size_t>{4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(layout.carried_names[0], "bore_mm");
+}
+
 TEST(ReadHeader, RefusesRawHeaders) {
   struct Case {
     std::vector<std::string_view> names;
@@ -165,6 +185,9 @@ TEST(ReadHeader, RefusesRawHeaders) {
        "p2 with kappa for a gas)"},
       {{"qm", "dp", "rho1", "mu", "bore", "diameter", "beta"},
        "the header names both qm and beta: raw rows give beta, reynolds and measured by their "
+       "reduction"},
+      {{"qm", "dp", "rho1", "mu", "bore", "diameter", "reynolds", "measured"},
+       "the header names both qm and reynolds: raw rows give beta, reynolds and measured by their "
        "reduction"},
       {{"qm", "qm [kg/h]", "dp", "rho1", "mu", "bore", "diameter"},
        "the header names qm twice (columns 1 and 2)"},
