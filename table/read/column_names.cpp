@@ -6,7 +6,7 @@ namespace korvin {
 namespace {
 
 struct Alias {
-  std::string_view name;  // lower case, blanks and '-' written '_'
+  std::string_view name;  // as --help shows it; matched folded, as a header is
   int field;
   NamedUnit unit;
 };
@@ -18,7 +18,7 @@ constexpr Alias kAliases[] = {
     {"b", 0, NamedUnit::kAsChosen},
     {"beta_ratio", 0, NamedUnit::kAsChosen},
     {"diameter_ratio", 0, NamedUnit::kAsChosen},
-    {"d/d", 0, NamedUnit::kAsChosen},
+    {"d/D", 0, NamedUnit::kAsChosen},
     {"\xCE\xB2", 0, NamedUnit::kAsChosen},  // β
     {"\xCE\x92", 0, NamedUnit::kAsChosen},  // Β
     {"diameter", 1, NamedUnit::kAsChosen},
@@ -153,7 +153,7 @@ NameMatch match_column_name(std::string_view name, const ColumnChoice& choice) {
   }
   const std::string key = folded(name);
   for (const Alias& alias : kAliases) {
-    if (alias.name != key) continue;
+    if (folded(alias.name) != key) continue;
     if (!choice.names[alias.field].empty()) return {};
     return {alias.field, alias.unit};
   }

@@ -613,7 +613,7 @@ TEST_F(TableCli, InputRefusedAsAWhole) {
       {"id,reynolds,diameter\nA,2e5,4\n",
        "line 1: the header has no column for beta (it needs beta, diameter and reynolds; measured "
        "is optional); its columns are: id, reynolds, diameter; beta may be named beta, b, "
-       "beta_ratio, diameter_ratio, d/d, or any name given with --columns "
+       "beta_ratio, diameter_ratio, d/D, or any name given with --columns "
        "FIELD=NAME",
        "a header without beta, with the names found and those accepted"},
       {"\n# points\nBeta,B,diameter,reynolds\n0.35,0.35,4,2e5\n",
