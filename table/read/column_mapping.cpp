@@ -1,6 +1,7 @@
 #include "table/read/column_mapping.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "table/read/text.h"
@@ -246,6 +247,15 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
       std::size_t& at = mapped.column[n.match.field];
       if (at != kNoColumn) {
         error = twice(kInputFieldNames[n.match.field], at, i);
+        // The bore and the pipe as d and D, as the standards write them.
+        const std::string_view first = trim(names[at]);
+        const auto lower = [](unsigned char c) { return std::tolower(c); };
+        if (n.match.field == kDiameterInput && first != column &&
+            std::ranges::equal(first, column, {}, lower, lower)) {
+          error +=
+              "; names are read without regard to case, so d and D both name the pipe's "
+              "diameter: name the orifice's column bore";
+        }
         return false;
       }
       at = i;

@@ -191,6 +191,9 @@ TEST(ReadHeader, RefusesRawHeaders) {
        "reduction"},
       {{"qm", "qm [kg/h]", "dp", "rho1", "mu", "bore", "diameter"},
        "the header names qm twice (columns 1 and 2)"},
+      {{"qm", "dp", "rho1", "mu", "d [mm]", "D [mm]"},
+       "the header names diameter twice (columns 5 and 6); names are read without regard to case, "
+       "so d and D both name the pipe's diameter: name the orifice's column bore"},
       {{"qm [scfh]", "dp", "rho1", "mu", "bore", "diameter"},
        "unknown unit 'scfh' in column 'qm [scfh]'"},
       {{"qm", "dp (psig)", "rho1", "mu", "bore", "diameter"},
