@@ -1,7 +1,6 @@
 #include "table/read/column_mapping.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "table/read/text.h"
@@ -249,9 +248,8 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
         error = twice(kInputFieldNames[n.match.field], at, i);
         // The bore and the pipe as d and D, as the standards write them.
         const std::string_view first = trim(names[at]);
-        const auto lower = [](unsigned char c) { return std::tolower(c); };
         if (n.match.field == kDiameterInput && first != column &&
-            std::ranges::equal(first, column, {}, lower, lower)) {
+            folded_name(first) == folded_name(column)) {
           error +=
               "; names are read without regard to case, so d and D both name the pipe's "
               "diameter: name the orifice's column bore";

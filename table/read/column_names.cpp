@@ -53,22 +53,6 @@ constexpr Alias kAliases[] = {
     {"cd_lab", 3, NamedUnit::kAsChosen},
 };
 
-// Lower case, and each run of blanks, '-' and '_' one '_'.
-std::string folded(std::string_view name) {
-  std::string out;
-  bool gap = false;
-  for (const char c : trim(name)) {
-    if (is_blank(c) || c == '-' || c == '_') {
-      gap = true;
-      continue;
-    }
-    if (gap && !out.empty()) out += '_';
-    gap = false;
-    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return out;
-}
-
 int field_named(std::string_view name) {
   for (int f = 0; f < kNamedFieldCount; ++f) {
     if (name == kNamedFields[f]) return f;
@@ -151,9 +135,9 @@ NameMatch match_column_name(std::string_view name, const ColumnChoice& choice) {
   for (int f = 0; f < kNamedFieldCount; ++f) {
     if (!choice.names[f].empty() && trimmed == choice.names[f]) return {f, NamedUnit::kAsChosen};
   }
-  const std::string key = folded(name);
+  const std::string key = folded_name(name);
   for (const Alias& alias : kAliases) {
-    if (folded(alias.name) != key) continue;
+    if (folded_name(alias.name) != key) continue;
     if (!choice.names[alias.field].empty()) return {};
     return {alias.field, alias.unit};
   }
