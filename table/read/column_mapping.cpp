@@ -17,12 +17,7 @@ std::string found_names(const std::vector<std::string_view>& names) {
   for (std::size_t i = 0; i < names.size() && i < 20; ++i) {
     const std::string_view name = trim(names[i]);
     if (!found.empty()) found += ", ";
-    if (name.empty()) found += "\"\"";
-    for (std::size_t k = 0; k < name.size() && k < kMaxNameShown; ++k) {
-      const unsigned char c = static_cast<unsigned char>(name[k]);
-      found += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    if (name.size() > kMaxNameShown) found += "...";
+    found += name.empty() ? "\"\"" : printable(name, kMaxNameShown);
   }
   if (names.size() > 20) found += ", ...";
   return found;
@@ -149,7 +144,7 @@ std::string missing_list(const ColumnMapping& m, std::initializer_list<InputFiel
 
 // Raw rows: the quantities the reduction needs, and no reduced field beside
 // them but the diameter they share.
-bool check_raw(ColumnMapping& m, std::string& error) {
+bool check_raw(ColumnMapping& m, const std::vector<std::string_view>& names, std::string& error) {
   for (const InputField f : {kBetaInput, kReynoldsInput, kMeasuredInput}) {
     if (m.column[f] == kNoColumn) continue;
     error = std::string("the header names both qm and ") + kInputFieldNames[f] +
@@ -161,7 +156,8 @@ bool check_raw(ColumnMapping& m, std::string& error) {
   if (!missing.empty()) {
     error = "the header has no column for " + missing +
             " (raw rows need qm, dp, rho1, mu, bore and diameter; p1 or p2 with kappa for a "
-            "gas)";
+            "gas); its columns are: " +
+            found_names(names);
     return false;
   }
   return true;
@@ -238,7 +234,6 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
   mapped.header = true;
   mapped.field_count = names.size();
   for (std::size_t& c : mapped.column) c = kNoColumn;
-  std::vector<std::string> raw_names(kRawInputCount);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view column = trim(names[i]);
     const NamedColumn n = name_column(column, mapping.choice);
@@ -280,7 +275,7 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
     read_as_reduced(mapped);
   }
   if (mapped.raw) {
-    if (!check_raw(mapped, error)) return false;
+    if (!check_raw(mapped, names, error)) return false;
   } else {
     if (mapped.diameter_unit_named && mapped.diameter_scale.factor != kMetresPerInch &&
         mapped.diameter_scale.factor != kMetresPerMillimetre) {

@@ -179,10 +179,10 @@ TEST(ReadHeader, RefusesRawHeaders) {
   const Case cases[] = {
       {{"qm", "dp", "rho1", "mu", "diameter"},
        "the header has no column for bore (raw rows need qm, dp, rho1, mu, bore and diameter; p1 "
-       "or p2 with kappa for a gas)"},
+       "or p2 with kappa for a gas); its columns are: qm, dp, rho1, mu, diameter"},
       {{"dp", "rho1", "mu", "bore", "diameter"},
        "the header has no column for qm (raw rows need qm, dp, rho1, mu, bore and diameter; p1 or "
-       "p2 with kappa for a gas)"},
+       "p2 with kappa for a gas); its columns are: dp, rho1, mu, bore, diameter"},
       {{"qm", "dp", "rho1", "mu", "bore", "diameter", "beta"},
        "the header names both qm and beta: raw rows give beta, reynolds and measured by their "
        "reduction"},
@@ -247,6 +247,12 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
        "optional); its columns are: beta, d, n?te; reynolds may be named reynolds, re, re_d, "
        "red, r, reynolds_number, pipe_reynolds, or any name given with --columns FIELD=NAME",
        "the names found shown printable"},
+      {{"beta", "d", "a_name_of_forty_five_characters_xxxxxxxxxxxxx"},
+       "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
+       "optional); its columns are: beta, d, a_name_of_forty_five_characters_xxxxxxxx...; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds, or any "
+       "name given with --columns FIELD=NAME",
+       "a long name cut short"},
       {{"measured", "id"},
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
        "reynolds; measured is optional); its columns are: measured, id; "
