@@ -63,7 +63,16 @@ NamedColumn name_column(std::string_view text, const ColumnChoice& choice) {
   NamedColumn n;
   n.name = {text, {}};
   n.match = match_column_name(text, choice);
-  if (n.match.field >= 0) return n;
+  if (n.match.field >= 0) {
+    // A name given with --columns may end in the unit of its column, in
+    // brackets; one that is no unit is only part of the name.
+    const char last = text.empty() ? '\0' : text.back();
+    if (n.match.unit == NamedUnit::kAsChosen && (last == ']' || last == ')')) {
+      const HeaderName split = split_header_name(text, [](std::string_view) { return true; });
+      if (!split.unit.empty() && is_known_unit(split.unit)) n.name = split;
+    }
+    return n;
+  }
   n.raw = find_raw(text);
   if (n.raw >= 0) return n;
   const auto is_base_name = [&choice](std::string_view base) {

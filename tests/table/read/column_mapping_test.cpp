@@ -171,6 +171,28 @@ TEST(ReadHeader, ReducedFieldsBesideRawColumnsAreReducedRows) {
   EXPECT_EQ(layout.carried_names[0], "bore_mm");
 }
 
+// A name given with --columns is the header's name exactly: a unit it ends
+// in still says the unit (silently read as inches, 49.25 mm would give the
+// Cds of a 1.25 m pipe), and a bracket that holds no unit is only a name.
+TEST(ReadHeader, NameGivenWithColumnsKeepsItsUnit) {
+  ColumnMapping layout;
+  std::string error;
+  ASSERT_TRUE(parse_columns_option("beta=Verh,diameter=Rohr [mm],reynolds=Reyn,measured=Cd (lab)",
+                                   layout.choice, error))
+      << error;
+  ASSERT_TRUE(read_header({"Verh", "Rohr [mm]", "Reyn", "Cd (lab)"}, layout, error)) << error;
+  EXPECT_TRUE(layout.diameter_mm);
+  EXPECT_EQ(layout.column[kDiameterInput], 1u);
+  EXPECT_EQ(layout.column[kMeasuredInput], 3u);
+  EXPECT_TRUE(layout.carried.empty());
+
+  ColumnMapping inches;
+  inches.diameter_mm = true;
+  ASSERT_TRUE(parse_columns_option("diameter=D (in)", inches.choice, error)) << error;
+  ASSERT_TRUE(read_header({"beta", "D (in)", "re"}, inches, error)) << error;
+  EXPECT_FALSE(inches.diameter_mm) << "the name's unit over --units=mm";
+}
+
 TEST(ReadHeader, RefusesRawHeaders) {
   struct Case {
     std::vector<std::string_view> names;
