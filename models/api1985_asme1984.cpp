@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "models/asme1984_terms.h"
 #include "models/equation_terms.h"
 
 namespace korvin {
@@ -14,9 +15,12 @@ using detail::KeptCache;
 using detail::low_reynolds;
 using detail::to_single_term;
 using detail::zero_if_negative;
+using namespace detail::asme1984;
 
-// The coefficients, each the single nearest to its decimal; the three in Ko
-// and Z that the equation takes in double precision are exact either way.
+// The coefficients of API 1985 and of the flange routine's own terms (the
+// ASME 1984 ones are in asme1984_terms.h), each the single nearest to its
+// decimal; the three in Ko and Z that the equation takes in double precision
+// are exact either way.
 constexpr float k0_5 = 0.5f;
 constexpr float k530 = 530.0f;
 constexpr float k5000 = 5000.0f;
@@ -29,7 +33,6 @@ constexpr float k0_076 = 0.076f;
 constexpr float k0_364 = 0.364f;
 constexpr float k1_6 = 1.6f;
 constexpr float k5 = 5.0f;
-constexpr float k2_5 = 2.5f;
 constexpr float k0_4 = 0.4f;
 constexpr float k0_034 = 0.034f;
 constexpr float k0_009 = 0.009f;
@@ -39,22 +42,7 @@ constexpr float k3 = 3.0f;
 constexpr float k0_007 = 0.007f;
 constexpr float k0_5993 = 0.5993f;
 constexpr float k15 = 15.0f;
-constexpr double k1000000 = 1000000.0;
 constexpr double k1 = 1.0;
-constexpr double k0_75 = 0.75;
-constexpr float k0_09 = 0.09f;
-constexpr float k0_039 = 0.039f;
-constexpr float k0_0337 = 0.0337f;
-constexpr float k0_0312 = 0.0312f;
-constexpr float k0_184 = 0.184f;
-constexpr float k2_1 = 2.1f;
-constexpr float k0_0029 = 0.0029f;
-constexpr float k0_5959 = 0.5959f;
-
-// The terms that depend on beta alone.
-struct BetaPowers {
-  float beta2, beta2_1, beta2_5, beta3, beta4, beta8;
-};
 
 // The terms that depend on beta and D only.
 struct KeptTerms {
@@ -65,16 +53,6 @@ struct KeptTerms {
 
 // One per thread, so that rows may be evaluated on several at once.
 thread_local KeptCache<KeptTerms> cache;
-
-BetaPowers compute_beta_powers(float beta) {
-  const float beta2 = to_single(ext(beta) * beta);
-  const float beta2_1 = to_single_term([&](auto f) { return f.power(beta, k2_1); });
-  const float beta2_5 = to_single_term([&](auto f) { return f.power(beta, k2_5); });
-  const float beta3 = to_single(ext(beta) * beta2);
-  const float beta4 = to_single(ext(beta2) * beta2);
-  const float beta8 = to_single(ext(beta4) * beta4);
-  return {beta2, beta2_1, beta2_5, beta3, beta4, beta8};
-}
 
 // Flange taps; tap code 4 passes the checks and is evaluated the same way.
 KeptTerms compute_kept_terms(float beta, float D, const BetaPowers& p) {

@@ -17,12 +17,7 @@ std::string found_names(const std::vector<std::string_view>& names) {
   for (std::size_t i = 0; i < names.size() && i < 20; ++i) {
     const std::string_view name = trim(names[i]);
     if (!found.empty()) found += ", ";
-    if (name.empty()) found += "\"\"";
-    for (std::size_t k = 0; k < name.size() && k < kMaxNameShown; ++k) {
-      const unsigned char c = static_cast<unsigned char>(name[k]);
-      found += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    if (name.size() > kMaxNameShown) found += "...";
+    found += name.empty() ? "\"\"" : printable(name, kMaxNameShown);
   }
   if (names.size() > 20) found += ", ...";
   return found;
@@ -70,7 +65,16 @@ NamedColumn name_column(std::string_view text, const ColumnChoice& choice) {
   NamedColumn n;
   n.name = {text, {}};
   n.match = match_column_name(text, choice);
-  if (n.match.field >= 0) return n;
+  if (n.match.field >= 0) {
+    // A name given with --columns may end in the unit of its column, in
+    // brackets; one that is no unit is only part of the name.
+    const char last = text.empty() ? '\0' : text.back();
+    if (n.match.unit == NamedUnit::kAsChosen && (last == ']' || last == ')')) {
+      const HeaderName split = split_header_name(text, [](std::string_view) { return true; });
+      if (!split.unit.empty() && is_known_unit(split.unit)) n.name = split;
+    }
+    return n;
+  }
   n.raw = find_raw(text);
   if (n.raw >= 0) return n;
   const auto is_base_name = [&choice](std::string_view base) {
@@ -151,7 +155,7 @@ std::string missing_list(const ColumnMapping& m, std::initializer_list<InputFiel
 
 // Raw rows: the quantities the reduction needs, and no reduced field beside
 // them but the diameter they share.
-bool check_raw(ColumnMapping& m, std::string& error) {
+bool check_raw(ColumnMapping& m, const std::vector<std::string_view>& names, std::string& error) {
   for (const InputField f : {kBetaInput, kReynoldsInput, kMeasuredInput}) {
     if (m.column[f] == kNoColumn) continue;
     error = std::string("the header names raw quantities and ") + kInputFieldNames[f] +
@@ -168,7 +172,8 @@ bool check_raw(ColumnMapping& m, std::string& error) {
   if (!missing.empty()) {
     error = "the header has no column for " + missing +
             " (raw rows need qm, dp, rho1, mu, bore and diameter, or all but one of qm, dp "
-            "and bore; p1 or p2 with kappa for a gas)";
+            "and bore; p1 or p2 with kappa for a gas); its columns are: " +
+            found_names(names);
     return false;
   }
   m.solve = !unsolvable.empty();
@@ -176,6 +181,19 @@ bool check_raw(ColumnMapping& m, std::string& error) {
   if (m.raw_column[kDpInput] == kNoColumn) m.solve_mode = SolveMode::kDifferentialPressure;
   if (m.raw_column[kBoreInput] == kNoColumn) m.solve_mode = SolveMode::kBore;
   return true;
+}
+
+// Reduced rows beside raw columns, as korvin-table writes them from raw rows:
+// the reduced fields are the row and the raw columns are carried, for its
+// bore and diameter are at flowing temperature already and a second
+// reduction would correct them twice.
+void read_as_reduced(ColumnMapping& m) {
+  for (int f = 0; f < kRawInputCount; ++f) {
+    if (f == kTapsInput || m.raw_column[f] == kNoColumn) continue;
+    m.carried.push_back(m.raw_column[f]);
+    m.raw_column[f] = kNoColumn;
+  }
+  m.raw = false;
 }
 
 // The raw columns (and a taps column) are carried as any other column is, in
@@ -236,7 +254,6 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
   mapped.header = true;
   mapped.field_count = names.size();
   for (std::size_t& c : mapped.column) c = kNoColumn;
-  std::vector<std::string> raw_names(kRawInputCount);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view column = trim(names[i]);
     const NamedColumn n = name_column(column, mapping.choice);
@@ -244,6 +261,14 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
       std::size_t& at = mapped.column[n.match.field];
       if (at != kNoColumn) {
         error = twice(kInputFieldNames[n.match.field], at, i);
+        // The bore and the pipe as d and D, as the standards write them.
+        const std::string_view first = trim(names[at]);
+        if (n.match.field == kDiameterInput && first != column &&
+            folded_name(first) == folded_name(column)) {
+          error +=
+              "; names are read without regard to case, so d and D both name the pipe's "
+              "diameter: name the orifice's column bore";
+        }
         return false;
       }
       at = i;
@@ -265,8 +290,12 @@ bool read_header(const std::vector<std::string_view>& names, ColumnMapping& mapp
       mapped.carried_names.emplace_back(column);
     }
   }
+  if (mapped.raw && mapped.column[kBetaInput] != kNoColumn &&
+      mapped.column[kDiameterInput] != kNoColumn && mapped.column[kReynoldsInput] != kNoColumn) {
+    read_as_reduced(mapped);
+  }
   if (mapped.raw) {
-    if (!check_raw(mapped, error)) return false;
+    if (!check_raw(mapped, names, error)) return false;
   } else {
     if (mapped.diameter_unit_named && mapped.diameter_scale.factor != kMetresPerInch &&
         mapped.diameter_scale.factor != kMetresPerMillimetre) {

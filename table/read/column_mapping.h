@@ -18,8 +18,10 @@
 // (raw_row.h), and the raw columns are carried. A header that leaves out one
 // of qm, dp and bore is solved for it instead (more than one: no header);
 // u_dp, u_rho1, u_bore, u_diameter and u_qm give the measured quantities'
-// uncertainties in percent. A taps column may stand in
-// either kind. A name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
+// uncertainties in percent. A taps column may stand in either kind. A header
+// that names beta, diameter and reynolds beside raw columns, as korvin-table's
+// output of raw rows does, gives reduced rows, the raw columns carried. A
+// name may say its unit: "qm [kg/h]", "p1 (psia)", "dp_mbar"
 // (units.h); without one a raw quantity is in SI, a length in the unit of the
 // diameter.
 //   "qm [lb/h], dp (inH2O), p1_psia, rho1, mu [cP], bore, diameter" -> raw

@@ -6,7 +6,7 @@ namespace korvin {
 namespace {
 
 struct Alias {
-  std::string_view name;  // lower case, blanks and '-' written '_'
+  std::string_view name;  // as --help shows it; matched folded, as a header is
   int field;
   NamedUnit unit;
 };
@@ -18,7 +18,7 @@ constexpr Alias kAliases[] = {
     {"b", 0, NamedUnit::kAsChosen},
     {"beta_ratio", 0, NamedUnit::kAsChosen},
     {"diameter_ratio", 0, NamedUnit::kAsChosen},
-    {"d/d", 0, NamedUnit::kAsChosen},
+    {"d/D", 0, NamedUnit::kAsChosen},
     {"\xCE\xB2", 0, NamedUnit::kAsChosen},  // β
     {"\xCE\x92", 0, NamedUnit::kAsChosen},  // Β
     {"diameter", 1, NamedUnit::kAsChosen},
@@ -52,22 +52,6 @@ constexpr Alias kAliases[] = {
     {"c_measured", 3, NamedUnit::kAsChosen},
     {"cd_lab", 3, NamedUnit::kAsChosen},
 };
-
-// Lower case, and each run of blanks, '-' and '_' one '_'.
-std::string folded(std::string_view name) {
-  std::string out;
-  bool gap = false;
-  for (const char c : trim(name)) {
-    if (is_blank(c) || c == '-' || c == '_') {
-      gap = true;
-      continue;
-    }
-    if (gap && !out.empty()) out += '_';
-    gap = false;
-    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return out;
-}
 
 int field_named(std::string_view name) {
   for (int f = 0; f < kNamedFieldCount; ++f) {
@@ -151,9 +135,9 @@ NameMatch match_column_name(std::string_view name, const ColumnChoice& choice) {
   for (int f = 0; f < kNamedFieldCount; ++f) {
     if (!choice.names[f].empty() && trimmed == choice.names[f]) return {f, NamedUnit::kAsChosen};
   }
-  const std::string key = folded(name);
+  const std::string key = folded_name(name);
   for (const Alias& alias : kAliases) {
-    if (alias.name != key) continue;
+    if (folded_name(alias.name) != key) continue;
     if (!choice.names[alias.field].empty()) return {};
     return {alias.field, alias.unit};
   }

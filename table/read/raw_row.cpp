@@ -1,8 +1,9 @@
 #include "table/read/raw_row.h"
 
-#include <cctype>
+#include <string>
 
 #include "models/orifice_flow.h"
+#include "table/read/text.h"
 
 namespace korvin {
 
@@ -16,7 +17,7 @@ constexpr double kMonel = 0.00000795 * 1.8;        // Monel
 constexpr double kCarbonSteel = 0.00000620 * 1.8;  // carbon steel
 
 struct Material {
-  const char* name;  // lower case, without blanks, hyphens or underscores
+  const char* name;  // folded_name without its underscores
   double alpha;
 };
 
@@ -35,15 +36,6 @@ constexpr Material kMaterials[] = {
     {"monel400", kMonel},
 };
 
-std::string folded(std::string_view name) {
-  std::string out;
-  for (const char c : name) {
-    if (c == ' ' || c == '\t' || c == '-' || c == '_') continue;
-    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
 // The length at flowing temperature of one measured at the reference.
 double at_temperature(double length, double alpha, const RawRow& row) {
   return length * (1 + alpha * (row.temperature - row.reference_temperature));
@@ -54,7 +46,16 @@ bool positive(double v) { return v > 0 && std::isfinite(v); }
 }  // namespace
 
 bool material_expansion(std::string_view material, double& alpha) {
-  const std::string name = folded(material);
+  std::string name = folded_name(material);
+  std::erase(name, '_');
+  // A grade number written as a float (304.0, or 316,0 with a decimal comma),
+  // as pandas writes a numeric column that has a blank in it.
+  const std::size_t mark = name.find_first_of(".,");
+  if (mark != std::string::npos && mark > 0 && mark + 1 < name.size() &&
+      name.find_first_not_of("0123456789") == mark &&
+      name.find_first_not_of('0', mark + 1) == std::string::npos) {
+    name.resize(mark);
+  }
   for (const Material& m : kMaterials) {
     if (name == m.name) {
       alpha = m.alpha;

@@ -210,7 +210,11 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
     }
     if (read == NumberRead::kNotNumber) {
       error = name + " " + quoted(written) + " is not a number";
-      const bool comma = !mapping.line.decimal_comma && field.find(',') != std::string_view::npos;
+      // One comma and no point: a decimal comma, which --decimal-comma reads;
+      // not thousands separators (2,500,000 or 2.500,5), which it would not.
+      const bool comma = !mapping.line.decimal_comma &&
+                         std::count(field.begin(), field.end(), ',') == 1 &&
+                         field.find('.') == std::string_view::npos;
       return bad(fault, comma ? FaultKind::kDecimalComma : FaultKind::kNotNumber, f);
     }
     error = name + " " + quoted(written) + " is beyond single precision";

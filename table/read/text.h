@@ -31,6 +31,11 @@ inline std::string_view trim(std::string_view s) { return trim_end(s.substr(skip
 // and cut to its first most bytes and "..." when it is longer.
 std::string printable(std::string_view text, std::size_t most = 40);
 
+// A name as names are compared: ASCII lower case, the ends trimmed, and each
+// run of blanks, '-' and '_' inside it one '_'.
+//   folded_name(" Re-D ") -> "re_d"   folded_name("Carbon  Steel") -> "carbon_steel"
+std::string folded_name(std::string_view name);
+
 // Whether text is lower_case (which is all lower case) but for the case of
 // its ASCII letters.
 bool same_ignoring_case(std::string_view text, std::string_view lower_case);

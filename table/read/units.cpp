@@ -75,6 +75,25 @@ double to_fifteen_digits(double factor) {
   return std::strtod(text, nullptr);
 }
 
+// "in H2O", "inch H2O", "in.H2O": the inch of water that inH2O names.
+// UDUNITS-2 would read them as an inch times its own water column of 4 degC,
+// 0.1 % above the 60 degF inch, without a word.
+bool is_inch_of_water(std::string_view unit) {
+  bool inches = false;
+  for (const std::string_view inch : {"inches", "inch", "in"}) {
+    if (unit.starts_with(inch)) {
+      unit.remove_prefix(inch.size());
+      inches = true;
+      break;
+    }
+  }
+  if (!inches) return false;
+  while (!unit.empty() && (is_blank(unit.front()) || unit.front() == '.' || unit.front() == '*')) {
+    unit.remove_prefix(1);
+  }
+  return unit == "H2O";
+}
+
 struct UnitDeleter {
   void operator()(ut_unit* unit) const { ut_free(unit); }
 };
@@ -122,7 +141,7 @@ bool find_unit_scale(Quantity quantity, std::string_view unit, std::string_view 
   };
   const std::string text(unit);
   // A dash is how tables write "no unit"; UDUNITS-2 writes it 1.
-  const std::string parsed = unit == "-" ? "1" : text;
+  const std::string parsed = unit == "-" ? "1" : is_inch_of_water(unit) ? "inH2O" : text;
   std::lock_guard<std::mutex> hold(units_lock);
   ut_system* system = unit_system();
   if (system == nullptr) return refuse("the unit database of UDUNITS-2 cannot be read");

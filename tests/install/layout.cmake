@@ -6,7 +6,7 @@ function(korvin_check_layout root bindir datadir)
   set(doc ${datadir}/doc/korvin)
   foreach(path ${bindir}/korvin ${bindir}/korvin-table ${datadir}/man/man1/korvin.1.gz
                ${datadir}/man/man1/korvin-table.1.gz ${doc}/copyright ${doc}/changelog.Debian.gz
-               ${doc}/examples/calibration.csv)
+               ${doc}/examples/calibration.csv ${doc}/examples/raw-calibration.csv)
     if(NOT EXISTS ${root}/${path})
       message(FATAL_ERROR "not installed: ${path}")
     endif()
@@ -50,5 +50,12 @@ function(korvin_check_layout root bindir datadir)
   if(NOT result EQUAL 0 OR NOT summary MATCHES "api1990" OR NOT errors STREQUAL "")
     message(FATAL_ERROR "korvin-table --summary on the installed example failed: ${result}\n"
                         "${summary}${errors}")
+  endif()
+  execute_process(COMMAND ${root}/${bindir}/korvin-table ${root}/${doc}/examples/raw-calibration.csv
+                  RESULT_VARIABLE result OUTPUT_VARIABLE rows ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR NOT rows MATCHES "^beta,diameter_mm,reynolds,measured,bore_mm,epsilon,"
+     OR NOT errors STREQUAL "")
+    message(FATAL_ERROR "korvin-table on the installed raw example failed: ${result}\n"
+                        "${rows}${errors}")
   endif()
 endfunction()

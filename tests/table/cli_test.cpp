@@ -614,7 +614,7 @@ TEST_F(TableCli, InputRefusedAsAWhole) {
       {"id,reynolds,diameter\nA,2e5,4\n",
        "line 1: the header has no column for beta (it needs beta, diameter and reynolds; measured "
        "is optional); its columns are: id, reynolds, diameter; beta may be named beta, b, "
-       "beta_ratio, diameter_ratio, d/d, or any name given with --columns "
+       "beta_ratio, diameter_ratio, d/D, or any name given with --columns "
        "FIELD=NAME",
        "a header without beta, with the names found and those accepted"},
       {"\n# points\nBeta,B,diameter,reynolds\n0.35,0.35,4,2e5\n",
@@ -1535,8 +1535,10 @@ TEST_F(TableCli, EarlyStopSaysWhy) {
   std::string decimal_commas = "beta,diameter,reynolds\n";
   std::string columns = "beta,diameter,reynolds\n";
   std::string unquoted = "beta,diameter,reynolds\n";
+  std::string thousands = "beta,diameter,reynolds\n";
   for (int i = 0; i < 150; ++i) {
     unquoted += "0,35,4,026,200000\n";
+    thousands += "0.35,4.026,\"2,000,000\"\n";
     decimal_commas += "\"0,35\",\"4,026\",200000\n";
     columns += "0.35,A" + std::to_string(i) + ",2e5\n";
   }
@@ -1556,6 +1558,11 @@ TEST_F(TableCli, EarlyStopSaysWhy) {
        "fields), so the run stops here: the fields were cut at a comma; if the file uses another "
        "separator, name it with --delimiter=C (unquoted decimal commas split numbers too)\n",
        "unquoted decimal commas in a comma file"},
+      {thousands,
+       "korvin-table: the first 100 rows were all rejected (reynolds is not a number), so the run "
+       "stops here: the column taken as reynolds may be the wrong one; name the columns with "
+       "--columns beta=NAME,diameter=NAME,reynolds=NAME\n",
+       "thousands separators, which --decimal-comma would not read either"},
       {columns,
        "korvin-table: the first 100 rows were all rejected (diameter is not a number), so the run "
        "stops here: the column taken as diameter may be the wrong one; name the columns with "

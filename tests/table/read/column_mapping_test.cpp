@@ -198,6 +198,48 @@ TEST(ReadHeader, SolveModes) {
   EXPECT_EQ(layout.raw_column[kURho1Input], kNoColumn);
 }
 
+// korvin-table's own output of raw rows: the reduced fields are the row, the
+// raw columns (the bore too) carried; a taps column is still read.
+TEST(ReadHeader, ReducedFieldsBesideRawColumnsAreReducedRows) {
+  ColumnMapping layout;
+  std::string error;
+  const std::vector<std::string_view> names = {"beta",      "diameter_mm", "reynolds", "measured",
+                                               "bore_mm",   "epsilon",     "run",      "qm [kg/s]",
+                                               "dp [mbar]", "rho1",        "mu [cP]",  "taps"};
+  ASSERT_TRUE(read_header(names, layout, error)) << error;
+  EXPECT_FALSE(layout.raw);
+  EXPECT_TRUE(layout.diameter_mm);
+  EXPECT_EQ(layout.column[kBetaInput], 0u);
+  EXPECT_EQ(layout.column[kMeasuredInput], 3u);
+  EXPECT_EQ(layout.raw_column[kQmInput], kNoColumn);
+  EXPECT_EQ(layout.raw_column[kBoreInput], kNoColumn);
+  EXPECT_EQ(layout.raw_column[kTapsInput], 11u);
+  EXPECT_EQ(layout.carried, (std::vector<std::size_t>{4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(layout.carried_names[0], "bore_mm");
+}
+
+// A name given with --columns is the header's name exactly: a unit it ends
+// in still says the unit (silently read as inches, 49.25 mm would give the
+// Cds of a 1.25 m pipe), and a bracket that holds no unit is only a name.
+TEST(ReadHeader, NameGivenWithColumnsKeepsItsUnit) {
+  ColumnMapping layout;
+  std::string error;
+  ASSERT_TRUE(parse_columns_option("beta=Verh,diameter=Rohr [mm],reynolds=Reyn,measured=Cd (lab)",
+                                   layout.choice, error))
+      << error;
+  ASSERT_TRUE(read_header({"Verh", "Rohr [mm]", "Reyn", "Cd (lab)"}, layout, error)) << error;
+  EXPECT_TRUE(layout.diameter_mm);
+  EXPECT_EQ(layout.column[kDiameterInput], 1u);
+  EXPECT_EQ(layout.column[kMeasuredInput], 3u);
+  EXPECT_TRUE(layout.carried.empty());
+
+  ColumnMapping inches;
+  inches.diameter_mm = true;
+  ASSERT_TRUE(parse_columns_option("diameter=D (in)", inches.choice, error)) << error;
+  ASSERT_TRUE(read_header({"beta", "D (in)", "re"}, inches, error)) << error;
+  EXPECT_FALSE(inches.diameter_mm) << "the name's unit over --units=mm";
+}
+
 TEST(ReadHeader, RefusesRawHeaders) {
   struct Case {
     std::vector<std::string_view> names;
@@ -214,10 +256,12 @@ TEST(ReadHeader, RefusesRawHeaders) {
        "which is then solved for)"},
       {{"qm", "dp", "mu", "bore", "diameter"},
        "the header has no column for rho1 (raw rows need qm, dp, rho1, mu, bore and diameter, or "
-       "all but one of qm, dp and bore; p1 or p2 with kappa for a gas)"},
+       "all but one of qm, dp and bore; p1 or p2 with kappa for a gas); its columns are: qm, dp, "
+       "mu, bore, diameter"},
       {{"dp", "rho1", "mu", "bore"},
        "the header has no column for diameter (raw rows need qm, dp, rho1, mu, bore and "
-       "diameter, or all but one of qm, dp and bore; p1 or p2 with kappa for a gas)"},
+       "diameter, or all but one of qm, dp and bore; p1 or p2 with kappa for a gas); its columns "
+       "are: dp, rho1, mu, bore"},
       {{"qm", "dp", "rho1", "mu", "bore", "diameter", "beta"},
        "the header names raw quantities and beta: raw rows give beta, reynolds and measured by "
        "their reduction"},
@@ -226,6 +270,9 @@ TEST(ReadHeader, RefusesRawHeaders) {
        "by their reduction"},
       {{"qm", "qm [kg/h]", "dp", "rho1", "mu", "bore", "diameter"},
        "the header names qm twice (columns 1 and 2)"},
+      {{"qm", "dp", "rho1", "mu", "d [mm]", "D [mm]"},
+       "the header names diameter twice (columns 5 and 6); names are read without regard to case, "
+       "so d and D both name the pipe's diameter: name the orifice's column bore"},
       {{"qm [scfh]", "dp", "rho1", "mu", "bore", "diameter"},
        "unknown unit 'scfh' in column 'qm [scfh]'"},
       {{"qm", "dp (psig)", "rho1", "mu", "bore", "diameter"},
@@ -279,10 +326,16 @@ TEST(ReadHeader, RefusesWhatCannotBeMapped) {
        "optional); its columns are: beta, d, n?te; reynolds may be named reynolds, re, re_d, "
        "red, r, reynolds_number, pipe_reynolds, or any name given with --columns FIELD=NAME",
        "the names found shown printable"},
+      {{"beta", "d", "a_name_of_forty_five_characters_xxxxxxxxxxxxx"},
+       "the header has no column for reynolds (it needs beta, diameter and reynolds; measured is "
+       "optional); its columns are: beta, d, a_name_of_forty_five_characters_xxxxxxxx...; "
+       "reynolds may be named reynolds, re, re_d, red, r, reynolds_number, pipe_reynolds, or any "
+       "name given with --columns FIELD=NAME",
+       "a long name cut short"},
       {{"measured", "id"},
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
        "reynolds; measured is optional); its columns are: measured, id; "
-       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d"
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/D"
        "; "
        "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
        "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"

@@ -110,6 +110,43 @@ TEST(RawRow, PublishedFlowReducesToTheIsoC) {
   EXPECT_NEAR(r.pressure_ratio, 0.915, 1e-15);
 }
 
+// The examples of python3-fluids 1.0.22's own documentation, through the
+// reduction: an air point, D 73.9 mm, d 22.2 mm, p1 1 bar, p2 0.99 bar,
+// rho1 1.1646 kg/m3, kappa 1.4, whose flow flow_meter_discharge gives as
+// 0.01120390943807026 kg/s for C 0.5988 and epsilon 0.9975, and where
+// orifice_expansibility gives 0.9974739057343425 and
+// orifice_expansibility_1989 0.9970510687411718; and the flange-tap C of
+// C_Reader_Harris_Gallagher(D=0.07391, Do=0.0222, rho=1.165, mu=1.85E-5,
+// m=0.12) = 0.5990326277163659 at the Reynolds number that reduction gives.
+TEST(RawRow, PeerDocumentationExamples) {
+  RawRow air;
+  air.qm = 0.01120390943807026;
+  air.dp = 1000;
+  air.p2 = 9.9e4;
+  air.rho1 = 1.1646;
+  air.mu = 1.85e-5;
+  air.kappa = 1.4;
+  air.bore = 0.0222;
+  air.diameter = 0.0739;
+  std::string error;
+  ReducedRow iso, older;
+  ASSERT_TRUE(reduce_raw_row(air, Expansibility::kIso2003, iso, error)) << error;
+  ASSERT_TRUE(reduce_raw_row(air, Expansibility::k1991, older, error)) << error;
+  EXPECT_NEAR(iso.epsilon, 0.9974739057343425, 1e-15);
+  EXPECT_NEAR(older.epsilon, 0.9970510687411718, 1e-15);
+  EXPECT_NEAR(iso.measured, 0.5988 * 0.9975 / 0.9974739057343425, 1e-12 * 0.5988);
+
+  RawRow rhg = air;
+  rhg.qm = 0.12;
+  rhg.rho1 = 1.165;
+  rhg.diameter = 0.07391;
+  ReducedRow r;
+  ASSERT_TRUE(reduce_raw_row(rhg, Expansibility::kIso2003, r, error)) << error;
+  double c = 0;
+  ASSERT_TRUE(compute_iso2003(r.reynolds, r.beta, r.diameter / 0.0254, Taps::kFlange, c));
+  EXPECT_NEAR(c, 0.5990326277163659, 1e-12 * 0.599);
+}
+
 RawRow water_row() {
   RawRow row;
   row.qm = 5.4413980927;
@@ -183,9 +220,16 @@ TEST(RawRow, Materials) {
     double alpha;  // AGA Report No. 3 Part 2, Table 2-1, in/in/degF x 1.8
   };
   const Case cases[] = {
-      {"304", 0.00000925 * 1.8},          {"316 SS", 0.00000925 * 1.8},
-      {"SS-304", 0.00000925 * 1.8},       {"Carbon Steel", 0.00000620 * 1.8},
-      {"carbon_steel", 0.00000620 * 1.8}, {"MONEL", 0.00000795 * 1.8},
+      {"304", 0.00000925 * 1.8},
+      {"316 SS", 0.00000925 * 1.8},
+      {"SS-304", 0.00000925 * 1.8},
+      {"Carbon Steel", 0.00000620 * 1.8},
+      {"carbon_steel", 0.00000620 * 1.8},
+      {"MONEL", 0.00000795 * 1.8},
+      // pandas writes a column of grade numbers with a blank in it as floats,
+      // and with decimal=',' as German floats.
+      {"304.0", 0.00000925 * 1.8},
+      {"316,00", 0.00000925 * 1.8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +240,9 @@ TEST(RawRow, Materials) {
   double alpha = 7;
   EXPECT_FALSE(material_expansion("brass", alpha));
   EXPECT_FALSE(material_expansion("", alpha));
+  EXPECT_FALSE(material_expansion("304.5", alpha));
+  EXPECT_FALSE(material_expansion("316.", alpha));
+  EXPECT_FALSE(material_expansion(".0", alpha));
   EXPECT_EQ(alpha, 7);
 }
 

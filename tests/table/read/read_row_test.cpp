@@ -86,7 +86,7 @@ TEST(ReadRow, Lines) {
       {"id,when", true, LineKind::kBadHeader, none,
        "the header has no column for beta, diameter, reynolds (it needs beta, diameter and "
        "reynolds; measured is optional); its columns are: id, when; "
-       "beta may be named beta, b, beta_ratio, diameter_ratio, d/d"
+       "beta may be named beta, b, beta_ratio, diameter_ratio, d/D"
        "; "
        "diameter may be named diameter, d, pipe_diameter, pipe_id, inside_diameter, d_pipe, "
        "diameter_in, d_in, pipe_diameter_in, diameter_mm, d_mm, pipe_diameter_mm"

@@ -78,4 +78,24 @@ TEST(SameIgnoringCase, AsciiLettersOnly) {
 }
 
 }  // namespace
+TEST(FoldedName, CaseAndSeparatorsAlike) {
+  struct Case {
+    std::string_view name, folded;
+    const char* why;
+  };
+  const Case cases[] = {
+      {" Re-D ", "re_d", "the ends trimmed, a hyphen as an underscore"},
+      {"Carbon \t Steel", "carbon_steel", "a run of blanks is one"},
+      {"pipe_-_diameter", "pipe_diameter", "a mixed run is one"},
+      {"_beta_", "beta", "no separator at either end"},
+      {"d/D", "d/d", "other characters kept, lowered"},
+      {"\xCE\x92", "\xCE\x92", "no case beyond ASCII"},
+      {"", "", "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(folded_name(c.name), c.folded);
+  }
+}
+
 }  // namespace korvin

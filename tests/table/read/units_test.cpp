@@ -40,6 +40,14 @@ TEST(Units, EachUnitOnce) {
       {Quantity::kPressure, "psia", 14.696, 14.696 * kPsi, "psia: absolute, as the columns are"},
       {Quantity::kPressure, "inH2O", 100, 100 * kInch * 9.80665 * 999.001,
        "inch of water, 60 degF"},
+      // UDUNITS-2 would read these as an inch times its water column of
+      // 4 degC, 0.1 % above the 60 degF inch.
+      {Quantity::kPressure, "in H2O", 100, 100 * kInch * 9.80665 * 999.001,
+       "the inch of water with a blank"},
+      {Quantity::kPressure, "inch H2O", 100, 100 * kInch * 9.80665 * 999.001,
+       "the inch of water spelled out"},
+      {Quantity::kPressure, "in.H2O", 100, 100 * kInch * 9.80665 * 999.001,
+       "the inch of water abbreviated with a point"},
       {Quantity::kDensity, "kg/m3", 998.2, 998.2, "SI density"},
       {Quantity::kDensity, "kg/m^3", 1.2, 1.2, "with a caret"},
       {Quantity::kDensity, "kg/m³", 1.2, 1.2, "with a superscript three"},
@@ -91,6 +99,10 @@ TEST(Units, RefusesNamingUnitAndColumn) {
       {Quantity::kPressure, "i\x9aH2O", "dp (i\x9aH2O)",
        "unknown unit 'i?H2O' in column 'dp (i?H2O)'"},
       {Quantity::kTemperature, "°X", "T [°X]", "unknown unit '??X' in column 'T [??X]'"},
+      {Quantity::kPressure, "H2O", "dp [H2O]",
+       "'H2O' is not a unit of pressure in column 'dp [H2O]'"},
+      {Quantity::kPressure, "in H2O x", "dp [in H2O x]",
+       "unknown unit 'in H2O x' in column 'dp [in H2O x]'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);

@@ -37,7 +37,8 @@ TEST(ProcessBlock, FieldsWrittenFromTheirDigitsAsFromTheirSingles) {
                                   static_cast<int>(random() % 60) - 30);
       char field[64];
       std::snprintf(field, sizeof field, formats[random() % 6], random() % 5 == 0 ? -v : v);
-      line += (f > 0 ? "," : "") + std::string(field);
+      if (f > 0) line += ',';
+      line += field;
     }
     input += line + "\n";
     TableRow row;

@@ -242,6 +242,42 @@ TEST(RawRows, DecimalCommasReduceAsPoints) {
   }
 }
 
+// korvin-table's own output of raw rows names beta, diameter and reynolds
+// beside the raw columns it carries: read back, those rows are reduced rows
+// (the bore and diameter it holds are already at flowing temperature, so a
+// second reduction would correct them twice), with the same Cds and
+// residuals, in each of the three formats.
+TEST(RawRows, OwnOutputReadsBackAsReducedRows) {
+  for (const OutputFormat format :
+       {OutputFormat::kCsv, OutputFormat::kTsv, OutputFormat::kJsonLines}) {
+    for (const std::string_view raw : {kRawInput, kUsInput}) {
+      SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ": " << raw);
+      TableOptions options = table_options();
+      options.format = format;
+      const RunOutput first = run_text(std::string(raw), options);
+      ASSERT_EQ(first.err, "");
+      const RunOutput second = run_text(first.out, options);
+      EXPECT_FALSE(second.stopped) << second.err;
+      EXPECT_FALSE(second.rejected) << second.err;
+      EXPECT_EQ(second.err.find("line "), std::string::npos) << second.err;
+      if (format != OutputFormat::kCsv) continue;
+      const std::vector<Record> a = records(first.out);
+      const std::vector<Record> b = records(second.out);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i + 1);
+        for (const char* c :
+             {"beta", "diameter", "reynolds", "measured", "cd_api1990", "cd_api1985", "cd_asme1984",
+              "cd_iso2003", "residual_api1990", "residual_asme1984", "residual_iso2003",
+              "status_api1990", "bore", "epsilon", "qm", "taps"}) {
+          if (a[i].count(c) == 0) continue;
+          EXPECT_EQ(a[i].at(c), b[i].at(c)) << c;
+        }
+      }
+    }
+  }
+}
+
 TEST(RawRows, UnknownUnitStopsTheRun) {
   const RunOutput o =
       run_text("qm [scfh],dp,rho1,mu,bore,diameter\n1,2,3,4,1,2\n", table_options());

@@ -1,0 +1,42 @@
+#pragma once
+// What the ASME 1984 equation's flange routine (api1985_asme1984.cpp) and its
+// form for every tap (asme1984_taps.cpp) share, for models/ only: the
+// coefficients and the stored powers of beta. One copy, so that flange taps
+// give the routine's Cd to the bit by construction, not by two lists kept
+// alike.
+
+#include "models/equation_terms.h"
+#include "models/numeric.h"
+
+namespace korvin::detail::asme1984 {
+
+// Each the single nearest to its decimal, except the exact doubles 1000000
+// and 0.75 of Z.
+inline constexpr float k2_1 = 2.1f;
+inline constexpr float k2_5 = 2.5f;
+inline constexpr float k0_09 = 0.09f;
+inline constexpr float k0_039 = 0.039f;
+inline constexpr float k0_0337 = 0.0337f;
+inline constexpr float k0_0312 = 0.0312f;
+inline constexpr float k0_184 = 0.184f;
+inline constexpr float k0_0029 = 0.0029f;
+inline constexpr float k0_5959 = 0.5959f;
+inline constexpr double k1000000 = 1000000.0;
+inline constexpr double k0_75 = 0.75;
+
+// The terms that depend on beta alone, each a stored single.
+struct BetaPowers {
+  float beta2, beta2_1, beta2_5, beta3, beta4, beta8;
+};
+
+inline BetaPowers compute_beta_powers(float beta) {
+  const float beta2 = to_single(ext(beta) * beta);
+  const float beta2_1 = to_single_term([&](auto f) { return f.power(beta, k2_1); });
+  const float beta2_5 = to_single_term([&](auto f) { return f.power(beta, k2_5); });
+  const float beta3 = to_single(ext(beta) * beta2);
+  const float beta4 = to_single(ext(beta2) * beta2);
+  const float beta8 = to_single(ext(beta4) * beta4);
+  return {beta2, beta2_1, beta2_5, beta3, beta4, beta8};
+}
+
+}  // namespace korvin::detail::asme1984
