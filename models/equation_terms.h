@@ -25,19 +25,25 @@
 
 namespace korvin::detail {
 
-// x^y in double precision, with the rules of power(). The exponents 0.5,
-// 0.75, 1.5, 2.5 and 5 go through square roots and products, the others
-// through std::pow; every result is within a few units in the last place of
-// the double nearest x^y.
-inline double power_double(double x, double y) {
-  return power_by_base_rules(x, y, [](double b, double e) {
+// x^y in double precision for x > 0. The exponents 0.5, 0.75, 1.5, 2.5 and 5
+// go through square roots and products, the others through std::pow; every
+// result is within a few units in the last place of the double nearest x^y.
+// Always inlined: every exponent is a constant of its term, so the choice
+// folds away; called, it is a chain of compares on every power of every row.
+struct PositivePowerDouble {
+  [[gnu::always_inline]] double operator()(double b, double e) const {
     if (e == 0.5) return std::sqrt(b);
     if (e == 0.75) return std::sqrt(b) * std::sqrt(std::sqrt(b));
     if (e == 1.5) return b * std::sqrt(b);
     if (e == 2.5) return (b * b) * std::sqrt(b);
     if (e == 5.0) return ((b * b) * (b * b)) * b;
     return std::pow(b, e);
-  });
+  }
+};
+
+// x^y in double precision, with the rules of power().
+[[gnu::always_inline]] inline double power_double(double x, double y) {
+  return power_by_base_rules(x, y, PositivePowerDouble{});
 }
 
 // The two sets of functions a term is evaluated with.
