@@ -15,7 +15,10 @@
 // the extended functions gives; double intermediates alone, which the rules
 // allow, would round differently in about one row in 20 million.
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -100,6 +103,22 @@ inline std::int16_t check_inputs(bool tap_accepted, std::int16_t tap_code, float
 
 // A stored single, replaced by 0 where it is below 0.
 inline float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+
+// Whether every member of terms, a struct of floats alone, is finite. The
+// members are read as bits all at once, without a branch each: on rows that
+// all differ in beta or D the new kept terms are checked on every row.
+template <typename Terms>
+bool all_finite(const Terms& terms) {
+  constexpr std::size_t kCount = sizeof(Terms) / sizeof(float);
+  static_assert(sizeof(Terms) == kCount * sizeof(float) && alignof(Terms) == alignof(float),
+                "all_finite reads a struct of floats alone");
+  // A float is an infinity or a NaN when its magnitude bits reach those of
+  // +infinity, 0x7F800000; adding 0x00800000 then carries into the sign bit.
+  const auto bits = std::bit_cast<std::array<std::uint32_t, kCount>>(terms);
+  std::uint32_t marks = 0;
+  for (const std::uint32_t b : bits) marks |= (b & 0x7FFFFFFFu) + 0x00800000u;
+  return (marks & 0x80000000u) == 0;
+}
 
 // The terms an equation keeps from its last call that passed every check,
 // keyed on tap code, beta and D.
