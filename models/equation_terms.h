@@ -116,6 +116,7 @@ bool all_finite(const Terms& terms) {
   // +infinity, 0x7F800000; adding 0x00800000 then carries into the sign bit.
   const auto bits = std::bit_cast<std::array<std::uint32_t, kCount>>(terms);
   std::uint32_t marks = 0;
+#pragma GCC unroll 32  // a handful of terms: no loop counter, the bits straight from registers
   for (const std::uint32_t b : bits) marks |= (b & 0x7FFFFFFFu) + 0x00800000u;
   return (marks & 0x80000000u) == 0;
 }
