@@ -1,7 +1,6 @@
 #include "models/api1985_asme1984.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "models/asme1984_terms.h"
 #include "models/equation_terms.h"
@@ -10,6 +9,7 @@ namespace korvin {
 
 namespace {
 
+using detail::all_finite;
 using detail::check_inputs;
 using detail::KeptCache;
 using detail::low_reynolds;
@@ -85,17 +85,6 @@ KeptTerms compute_kept_terms(float beta, float D, const BetaPowers& p) {
                             (((ext(F1) / (1.0L - p.beta4)) * p.beta4) - F2));
   return {d,  p,  sqrtD, B1, P1, P2,  P3, E,  T1, T2, T3, K1,
           K2, K3, K4,    Ke, Ko, Cd0, L1, L2, F1, F2, S};
-}
-
-bool all_finite(const KeptTerms& k) {
-  const BetaPowers& p = k.p;
-  for (float v :
-       {k.d,  p.beta2, p.beta2_1, p.beta2_5, p.beta3, p.beta4, p.beta8, k.sqrtD, k.B1, k.P1,
-        k.P2, k.P3,    k.E,       k.T1,      k.T2,    k.T3,    k.K1,    k.K2,    k.K3, k.K4,
-        k.Ke, k.Ko,    k.Cd0,     k.L1,      k.L2,    k.F1,    k.F2,    k.S}) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "models/api1990.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "models/equation_terms.h"
 
@@ -9,6 +8,7 @@ namespace korvin {
 
 namespace {
 
+using detail::all_finite;
 using detail::check_inputs;
 using detail::KeptCache;
 using detail::low_reynolds;
@@ -49,14 +49,6 @@ struct KeptTerms {
 
 // One per thread, so that rows may be evaluated on several at once.
 thread_local KeptCache<KeptTerms> cache;
-
-bool all_finite(const KeptTerms& k) {
-  for (float v : {k.L1, k.L2, k.X1, k.X2, k.U, k.M1, k.beta2, k.beta4, k.beta8, k.beta1_1, k.J, k.G,
-                  k.M2, k.W}) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
 
 // Flange taps; tap codes 2 and 3 pass the checks and are evaluated the same way.
 KeptTerms compute_kept_terms(float beta, float diameter) {

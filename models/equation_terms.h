@@ -15,7 +15,10 @@
 // the extended functions gives; double intermediates alone, which the rules
 // allow, would round differently in about one row in 20 million.
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -25,19 +28,25 @@
 
 namespace korvin::detail {
 
-// x^y in double precision, with the rules of power(). The exponents 0.5,
-// 0.75, 1.5, 2.5 and 5 go through square roots and products, the others
-// through std::pow; every result is within a few units in the last place of
-// the double nearest x^y.
-inline double power_double(double x, double y) {
-  return power_by_base_rules(x, y, [](double b, double e) {
+// x^y in double precision for x > 0. The exponents 0.5, 0.75, 1.5, 2.5 and 5
+// go through square roots and products, the others through std::pow; every
+// result is within a few units in the last place of the double nearest x^y.
+// Always inlined: every exponent is a constant of its term, so the choice
+// folds away; called, it is a chain of compares on every power of every row.
+struct PositivePowerDouble {
+  [[gnu::always_inline]] double operator()(double b, double e) const {
     if (e == 0.5) return std::sqrt(b);
     if (e == 0.75) return std::sqrt(b) * std::sqrt(std::sqrt(b));
     if (e == 1.5) return b * std::sqrt(b);
     if (e == 2.5) return (b * b) * std::sqrt(b);
     if (e == 5.0) return ((b * b) * (b * b)) * b;
     return std::pow(b, e);
-  });
+  }
+};
+
+// x^y in double precision, with the rules of power().
+[[gnu::always_inline]] inline double power_double(double x, double y) {
+  return power_by_base_rules(x, y, PositivePowerDouble{});
 }
 
 // The two sets of functions a term is evaluated with.
@@ -94,6 +103,23 @@ inline std::int16_t check_inputs(bool tap_accepted, std::int16_t tap_code, float
 
 // A stored single, replaced by 0 where it is below 0.
 inline float zero_if_negative(float v) { return v < 0 ? 0.0f : v; }
+
+// Whether every member of terms, a struct of floats alone, is finite. The
+// members are read as bits all at once, without a branch each: on rows that
+// all differ in beta or D the new kept terms are checked on every row.
+template <typename Terms>
+bool all_finite(const Terms& terms) {
+  constexpr std::size_t kCount = sizeof(Terms) / sizeof(float);
+  static_assert(sizeof(Terms) == kCount * sizeof(float) && alignof(Terms) == alignof(float),
+                "all_finite reads a struct of floats alone");
+  // A float is an infinity or a NaN when its magnitude bits reach those of
+  // +infinity, 0x7F800000; adding 0x00800000 then carries into the sign bit.
+  const auto bits = std::bit_cast<std::array<std::uint32_t, kCount>>(terms);
+  std::uint32_t marks = 0;
+#pragma GCC unroll 32  // a handful of terms: no loop counter, the bits straight from registers
+  for (const std::uint32_t b : bits) marks |= (b & 0x7FFFFFFFu) + 0x00800000u;
+  return (marks & 0x80000000u) == 0;
+}
 
 // The terms an equation keeps from its last call that passed every check,
 // keyed on tap code, beta and D.

@@ -10,8 +10,10 @@ namespace korvin::detail {
 
 // x^y by the rules of power() for a zero or a negative base, in the precision
 // of Real; positive(b, e) forms b^e for b > 0. Both powers go through here.
+// Always inlined, so that the double power of a term is a square root or a
+// product where its exponent allows.
 template <typename Real, typename Positive>
-Real power_by_base_rules(Real x, Real y, const Positive& positive) {
+[[gnu::always_inline]] inline Real power_by_base_rules(Real x, Real y, const Positive& positive) {
   if (x > 0) return positive(x, y);
   if (x == 0) {
     if (y > 0) return 0;

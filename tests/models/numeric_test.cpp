@@ -14,6 +14,7 @@ namespace korvin {
 
 namespace {
 
+using detail::all_finite;
 using detail::DoubleFunctions;
 using detail::ExtendedFunctions;
 using detail::kDoubleTermMargin;
@@ -174,6 +175,43 @@ TEST(ToSingleTerm, ExtendedEvaluationWhereTheDoubleOneIsInDoubt) {
   EXPECT_EQ(to_single_term(term_with(tie, tie - ulp / 8)), 1.0f);
   EXPECT_EQ(to_single_term(term_with(1.0L + ulp / 4, 5.0L)), 1.0f);
   EXPECT_EQ(to_single_term(term_with(std::numeric_limits<long double>::quiet_NaN(), 2.0L)), 2.0f);
+}
+
+// The check of the kept terms: one infinity or NaN anywhere, of either sign
+// or payload, fails it; every finite single, however large or small, passes.
+TEST(AllFinite, AnyInfinityOrNaNAmongTheTerms) {
+  struct Terms {
+    float a, b, c, d, e;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float odd_one;
+    bool finite;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1.0f, true, "ordinary"},
+      {std::numeric_limits<float>::max(), true, "the largest single"},
+      {-std::numeric_limits<float>::max(), true, "the most negative single"},
+      {std::bit_cast<float>(0x7F7FFFFFu), true, "just below the bits of infinity"},
+      {std::numeric_limits<float>::denorm_min(), true, "the smallest subnormal"},
+      {-0.0f, true, "negative zero"},
+      {inf, false, "an infinity"},
+      {-inf, false, "a negative infinity"},
+      {std::numeric_limits<float>::quiet_NaN(), false, "a quiet NaN"},
+      {-std::numeric_limits<float>::quiet_NaN(), false, "a negative NaN"},
+      {std::bit_cast<float>(0x7F800001u), false, "a signalling NaN, just above infinity"},
+      {std::bit_cast<float>(0xFFFFFFFFu), false, "the NaN with every bit set"},
+  };
+  for (const Case& c : cases) {
+    for (int at = 0; at < 5; ++at) {
+      SCOPED_TRACE(testing::Message() << c.why << " as term " << at);
+      Terms t{0.5f, -2.0f, 1e-30f, 3e30f, 0.0f};
+      float* members[] = {&t.a, &t.b, &t.c, &t.d, &t.e};
+      *members[at] = c.odd_one;
+      EXPECT_EQ(all_finite(t), c.finite);
+    }
+  }
 }
 
 TEST(ToSingle, RoundsToNearestTiesToEven) {

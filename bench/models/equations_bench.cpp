@@ -1,0 +1,98 @@
+// Nanoseconds per row of the historic equations, on rows that all differ in
+// beta and D (every call forms its kept terms anew) and on rows that share
+// them in runs (most calls reuse the kept terms, only R changes). Rows are
+// spread over the accepted range as flow measurement has them: beta 0.1 to
+// 0.75, D 2 to 24 inches, R 10^4 to 10^7.
+// Steady instruction counts per row, on a loaded machine:
+//   valgrind --tool=callgrind build/bench/models/equations_bench
+//       --benchmark_filter=Api1990/run:1 --benchmark_min_time=0.05
+// and divide the inclusive count of compute_api1990 by its calls.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "models/api1985_asme1984.h"
+#include "models/api1990.h"
+#include "models/asme1984_taps.h"
+
+namespace korvin {
+namespace {
+
+struct Row {
+  float beta, diameter, reynolds;
+};
+
+// run_length rows in a row share beta and D.
+std::vector<Row> make_rows(int run_length) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  std::vector<Row> rows;
+  float beta = 0, diameter = 0;
+  for (int i = 0; i < 4096; ++i) {
+    if (i % run_length == 0) {
+      beta = static_cast<float>(0.1 + 0.65 * uniform());
+      diameter = static_cast<float>(2 + 22 * uniform());
+    }
+    rows.push_back({beta, diameter, static_cast<float>(std::pow(10.0, 4 + 3 * uniform()))});
+  }
+  return rows;
+}
+
+void BM_Api1990(benchmark::State& state) {
+  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const Row& r : rows) {
+      float cd;
+      std::int16_t status;
+      compute_api1990(1, r.reynolds, r.beta, r.diameter, cd, status);
+      benchmark::DoNotOptimize(cd);
+      benchmark::DoNotOptimize(status);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
+void BM_Api1985Asme1984(benchmark::State& state) {
+  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const Row& r : rows) {
+      float cd1985, cd1984;
+      std::int16_t status;
+      compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status);
+      benchmark::DoNotOptimize(cd1985);
+      benchmark::DoNotOptimize(cd1984);
+      benchmark::DoNotOptimize(status);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
+// The form for every tap keeps nothing, so sharing rows does not matter.
+void BM_Asme1984CornerTaps(benchmark::State& state) {
+  const std::vector<Row> rows = make_rows(1);
+  for (auto _ : state) {
+    for (const Row& r : rows) {
+      float cd;
+      std::int16_t status;
+      compute_asme1984(Taps::kCorner, r.reynolds, r.beta, r.diameter, cd, status);
+      benchmark::DoNotOptimize(cd);
+      benchmark::DoNotOptimize(status);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
+BENCHMARK(BM_Api1990)->ArgName("run")->Arg(1)->Arg(64);
+BENCHMARK(BM_Api1985Asme1984)->ArgName("run")->Arg(1)->Arg(64);
+BENCHMARK(BM_Asme1984CornerTaps);
+
+}  // namespace
+}  // namespace korvin
+
+BENCHMARK_MAIN();
