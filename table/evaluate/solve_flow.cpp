@@ -315,15 +315,33 @@ bool equation_cd(FlowEquation equation, const Meter& meter, double beta, double 
   return false;
 }
 
-FlowSolution solve_mass_flow(FlowEquation equation, const Meter& meter, double beta, double dp) {
-  FlowSolution s;
+// The start of a solution for the flow: the given beta and dp, and the
+// checks and the expansibility that do not depend on the flow. False, with
+// the solution saying why, where there is none.
+bool start_flow_solution(const Meter& meter, double beta, double dp, FlowSolution& s) {
   s.beta = beta;
   s.dp = dp;
   s.bore_m = beta * meter.diameter_m;
   std::string why;
-  if (!check_meter(meter, why) || !check_beta(beta, why)) return no_solution(s, why);
-  if (!positive(dp)) return no_solution(s, "dp must be positive");
-  if (!epsilon_of(meter, beta, dp, s.epsilon, why)) return no_solution(s, why);
+  if (!check_meter(meter, why) || !check_beta(beta, why)) {
+    s = no_solution(s, why);
+    return false;
+  }
+  if (!positive(dp)) {
+    s = no_solution(s, "dp must be positive");
+    return false;
+  }
+  if (!epsilon_of(meter, beta, dp, s.epsilon, why)) {
+    s = no_solution(s, why);
+    return false;
+  }
+  return true;
+}
+
+FlowSolution solve_mass_flow(FlowEquation equation, const Meter& meter, double beta, double dp) {
+  FlowSolution s;
+  if (!start_flow_solution(meter, beta, dp, s)) return s;
+  std::string why;
 
   // The flow and Re that C = 1 would give: both are C times these.
   const double qm_per_c = mass_flow(1, beta, s.epsilon, s.bore_m, dp, meter.rho1);
@@ -443,13 +461,8 @@ FlowSolution solve_bore(FlowEquation equation, const Meter& meter, double qm, do
 
 FlowSolution solve_mass_flow_api1985_closed_form(const Meter& meter, double beta, double dp) {
   FlowSolution s;
-  s.beta = beta;
-  s.dp = dp;
-  s.bore_m = beta * meter.diameter_m;
+  if (!start_flow_solution(meter, beta, dp, s)) return s;
   std::string why;
-  if (!check_meter(meter, why) || !check_beta(beta, why)) return no_solution(s, why);
-  if (!positive(dp)) return no_solution(s, "dp must be positive");
-  if (!epsilon_of(meter, beta, dp, s.epsilon, why)) return no_solution(s, why);
   double c0, c_low;
   if (!equation_cd(FlowEquation::kApi1985, meter, beta, kReynoldsInfinity, c0, why) ||
       !equation_cd(FlowEquation::kApi1985, meter, beta, kLowestHistoricReynolds, c_low, why)) {
