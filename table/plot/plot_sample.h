@@ -64,11 +64,20 @@ struct PlotTotals {
   long double sum_squares = 0;
 };
 
+// One equation's candidates: the `limit` smallest keys among them are its
+// sample. They are cut down to those only when twice as many have gathered,
+// so that a point costs O(1) on average; a key above `cut` (the largest kept
+// at the last cut) can never be among them again and is refused at once.
+struct PlotSeries {
+  std::vector<SampledPoint> points;  // in the order they came
+  std::uint64_t cut = UINT64_MAX;
+};
+
 struct PlotSample {
   std::size_t limit = kPlotPointsPerEquation;
-  std::vector<std::vector<SampledPoint>> series;  // each a heap, largest key first
-  std::vector<PlotTotals> totals;                 // per equation
-  std::vector<std::string> groups;                // the names of the group ids
+  std::vector<PlotSeries> series;   // per equation
+  std::vector<PlotTotals> totals;   // per equation
+  std::vector<std::string> groups;  // the names of the group ids
   std::unordered_map<std::string, std::uint32_t, detail::NameHash, std::equal_to<>> group_ids;
   long long total = 0;  // points offered, kept or not
 };
@@ -83,6 +92,10 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
 // its group ids mapped to into's names. Names no kept point has any more are
 // let go, so that the names too stay bounded.
 void merge_plot_sample(PlotSample& into, const PlotSample& later);
+
+// Cuts every equation's candidates down to its sample. The readers below give
+// the same without it, but each then cuts a copy.
+void settle_plot_sample(PlotSample& sample);
 
 // The groups the picture names: at most kPlotGroups, in byte order; none
 // when no point has a group.

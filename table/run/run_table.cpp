@@ -87,6 +87,7 @@ class Merger {
   // an early stop the counts would depend on how far the blocks had been
   // read: its own message says all there is.
   void finish(const ReadingContext& context) {
+    settle_plot_sample(results_.plot_points);
     std::string text;
     if (!results_.gave_up) log_.finish(text);
     if (!results_.gave_up && results_.watch.all_rejected()) {
