@@ -12,7 +12,9 @@
 namespace korvin {
 
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping) {
-  return {options, mapping, output_names(mapping), record_style(options)};
+  TableSetup setup{options, mapping, output_names(mapping), record_style(options), {}};
+  setup.layout = RecordLayout(setup.style, setup.names);
+  return setup;
 }
 
 std::string overlong_line_error() {
@@ -117,7 +119,7 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
     if (values.present != 0) output.summary_values.push_back(values);
   } else {
     output_cells(setup.mapping, row, result, output.fields, output.cells);
-    write_record(setup.style, setup.names, output.cells.data(), output.out);
+    write_record(setup.layout, output.cells.data(), output.out);
   }
 }
 

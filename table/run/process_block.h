@@ -39,6 +39,7 @@ struct TableSetup {
   ColumnMapping mapping;
   std::vector<std::string> names;  // of the output columns
   RecordStyle style;
+  RecordLayout layout;                       // of style and names
   std::size_t plot_group_field = kNoColumn;  // the field of the --plot-by column
 };
 
