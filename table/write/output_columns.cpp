@@ -114,11 +114,11 @@ struct LimitsCell {
 void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
   // Four decimals are all an uncertainty needs, and 0.7 - 0.15 then reads
   // 0.55, not 0.5499999999999999.
-  set_double(cell, r.has_uncertainty_iso2003, std::round(r.uncertainty_iso2003 * 10000) / 10000);
+  set_ten_thousandths(cell, r.has_uncertainty_iso2003, r.uncertainty_iso2003);
 }
 
 void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
-  set_double(cell, r.has_uncertainty_measured, std::round(r.uncertainty_measured * 10000) / 10000);
+  set_ten_thousandths(cell, r.has_uncertainty_measured, r.uncertainty_measured);
 }
 
 struct OutputColumn {

@@ -129,7 +129,8 @@ inline char* put_number(const OutputCell& cell, char* p) {
                  : put_shortest(p, cell.single);
     case CellKind::kDouble:
       if (!std::isfinite(cell.real)) return p;
-      return put_shortest(p, cell.real);
+      return cell.digits != 0 ? put_shortest_decimal(p, false, cell.digits, cell.exponent)
+                              : put_shortest(p, cell.real);
     case CellKind::kCode:
       return std::to_chars(p, p + kMaxNumberLength, cell.code).ptr;
     default:

@@ -12,6 +12,7 @@
 // CSV may have another separator and a decimal comma (csv_style.h); an input
 // number is written back as it was written (echo_number.h).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "table/write/csv_style.h"
+#include "table/write/shortest_float.h"
 
 namespace korvin {
 
@@ -35,8 +37,8 @@ struct RecordStyle {
 
 struct OutputCell {
   CellKind kind = CellKind::kEmpty;
-  // kSingle: its shortest decimal digits * 10^exponent where already known
-  // (digits 0: not known), as put_shortest_decimal takes them.
+  // kSingle, kDouble: its shortest decimal digits * 10^exponent where already
+  // known (digits 0: not known), as put_shortest_decimal takes them.
   std::uint32_t digits = 0;
   int exponent = 0;
   float single = 0;
@@ -55,6 +57,14 @@ inline void set_single(OutputCell& c, bool present, float v) {
 inline void set_double(OutputCell& c, bool present, double v) {
   c.kind = present ? CellKind::kDouble : CellKind::kEmpty;
   c.real = v;
+  c.digits = 0;
+}
+
+// A figure given to four decimals: the double std::round(v * 10000) / 10000,
+// its digits known (its whole ten-thousandths) where that is shortest.
+inline void set_ten_thousandths(OutputCell& c, bool present, double v) {
+  set_double(c, present, std::round(v * 10000) / 10000);
+  if (present) ten_thousandths_digits(v, c.digits, c.exponent);
 }
 
 inline void set_code(OutputCell& c, long long code) {
