@@ -126,6 +126,17 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   if (!into.groups.empty() && into.groups.size() > 2 * kept + 1024) let_go_of_unused_names(into);
 }
 
+void clear_plot_sample(PlotSample& sample) {
+  for (PlotSeries& s : sample.series) {
+    s.points.clear();
+    s.cut = UINT64_MAX;
+  }
+  sample.totals.clear();
+  sample.groups.clear();
+  sample.group_ids.clear();
+  sample.total = 0;
+}
+
 void settle_plot_sample(PlotSample& sample) {
   for (PlotSeries& s : sample.series) cut_to_limit(s, sample.limit);
 }

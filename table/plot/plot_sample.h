@@ -93,6 +93,10 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
 // let go, so that the names too stay bounded.
 void merge_plot_sample(PlotSample& into, const PlotSample& later);
 
+// Empties the sample for another part of the input, keeping its limit and
+// the room its points had (a block's sample is refilled block after block).
+void clear_plot_sample(PlotSample& sample);
+
 // Cuts every equation's candidates down to its sample. The readers below give
 // the same without it, but each then cuts a copy.
 void settle_plot_sample(PlotSample& sample);

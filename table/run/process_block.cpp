@@ -128,7 +128,7 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
   output.out.clear();
   output.err.clear();
   output.summary_values.clear();
-  output.plot_points = {};
+  clear_plot_sample(output.plot_points);
   output.any_rejected = false;
   output.messages.clear();
   output.watch = {};

@@ -133,6 +133,27 @@ TEST(PlotSample, WithoutGroupsNoneAreNamed) {
   EXPECT_EQ(plot_values(s, 0).front().group, 0u);
 }
 
+// A block's sample is cleared and refilled: nothing of the block before
+// (points, cut, totals, names) is left in it.
+TEST(PlotSample, AClearedSampleIsAsNew) {
+  auto group_of = [](long long line) { return "m" + std::to_string(line % 13); };
+  PlotSample reused = sample_of(1, 5000, 40, group_of);
+  clear_plot_sample(reused);
+  EXPECT_EQ(reused.limit, 40u);
+  for (long long line = 9001; line <= 9100; ++line) {
+    const std::uint32_t group = plot_group(reused, "n" + std::to_string(line % 3));
+    add_plot_point(reused, 0, line, {1000.0 * static_cast<double>(line), 0.5, 0, true, group});
+  }
+  const PlotSample fresh =
+      sample_of(9001, 9100, 40, [](long long line) { return "n" + std::to_string(line % 3); });
+  EXPECT_EQ(plot_values(reused, 0), plot_values(fresh, 0));
+  EXPECT_EQ(plot_values(reused, 1), Values{});
+  EXPECT_EQ(plot_group_names(reused), plot_group_names(fresh));
+  EXPECT_EQ(reused.total, 100);
+  EXPECT_EQ(plot_totals(reused, 0).count, 100);
+  EXPECT_EQ(plot_totals(reused, 1).count, 0);
+}
+
 // A later part's ids are its own; merged, each point keeps its name.
 TEST(PlotSample, MergedPointsKeepTheirGroupsName) {
   PlotSample first, later;
