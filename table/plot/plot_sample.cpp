@@ -126,6 +126,21 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   if (!into.groups.empty() && into.groups.size() > 2 * kept + 1024) let_go_of_unused_names(into);
 }
 
+void share_plot_cuts(const PlotSample& merged, SharedPlotCuts& cuts) {
+  const std::size_t n = std::min(merged.series.size(), SharedPlotCuts::kEquations);
+  for (std::size_t e = 0; e < n; ++e)
+    cuts.cut[e].store(merged.series[e].cut, std::memory_order_relaxed);
+}
+
+void take_plot_cuts(PlotSample& sample, const SharedPlotCuts& cuts) {
+  for (std::size_t e = 0; e < SharedPlotCuts::kEquations; ++e) {
+    const std::uint64_t cut = cuts.cut[e].load(std::memory_order_relaxed);
+    if (cut == UINT64_MAX) continue;
+    PlotSeries& s = series_of(sample, e);
+    s.cut = std::min(s.cut, cut);
+  }
+}
+
 void clear_plot_sample(PlotSample& sample) {
   for (PlotSeries& s : sample.series) {
     s.points.clear();

@@ -17,6 +17,7 @@
 //   g = plot_group(s, "meter A"); add_plot_point(s, 0, 17, {2.5e6, -0.12, 0, true, g})
 //   plot_group_names(s) -> {"meter A"}
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -92,6 +93,25 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
 // its group ids mapped to into's names. Names no kept point has any more are
 // let go, so that the names too stay bounded.
 void merge_plot_sample(PlotSample& into, const PlotSample& later);
+
+// The cuts of the sample of the input merged so far, for the threads that
+// fill the samples of later blocks: a key above its equation's cut can never
+// be in the sample of the whole (as many points as it holds are known at or
+// below the cut), so a block refuses it at once. The picture stays the same
+// whenever the cuts are read; a block only gathers fewer candidates.
+struct SharedPlotCuts {
+  static constexpr std::size_t kEquations = 8;  // beyond: not shared
+  SharedPlotCuts() {
+    for (auto& c : cut) c.store(UINT64_MAX, std::memory_order_relaxed);
+  }
+  std::atomic<std::uint64_t> cut[kEquations];
+};
+
+// Publishes the cuts of merged, the sample of the input so far.
+void share_plot_cuts(const PlotSample& merged, SharedPlotCuts& cuts);
+
+// Refuses in sample, a block's, the keys above the shared cuts.
+void take_plot_cuts(PlotSample& sample, const SharedPlotCuts& cuts);
 
 // Empties the sample for another part of the input, keeping its limit and
 // the room its points had (a block's sample is refilled block after block).

@@ -14,6 +14,7 @@ namespace korvin {
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping) {
   TableSetup setup{options, mapping, output_names(mapping), record_style(options), {}};
   setup.layout = RecordLayout(setup.style, setup.names);
+  if (!options.plot_path.empty()) setup.plot_cuts = std::make_shared<SharedPlotCuts>();
   return setup;
 }
 
@@ -129,6 +130,7 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
   output.err.clear();
   output.summary_values.clear();
   clear_plot_sample(output.plot_points);
+  if (setup.plot_cuts) take_plot_cuts(output.plot_points, *setup.plot_cuts);
   output.any_rejected = false;
   output.messages.clear();
   output.watch = {};
