@@ -41,7 +41,7 @@ struct PlotPicture {
   std::string x_title;  // empty: the axis' own ("Pipe Reynolds number", ...)
   std::string y_title = "Residual (%)";
   std::string band_label = "ISO uncertainty of C (\xC2\xB1U)";  // what the band in the legend is
-  std::string group_title;          // what the groups are, "meter_id"
+  std::string group_title;                                      // what the groups are, "meter_id"
   std::vector<std::string> groups;  // names of the group ids; none: colours by equation
   std::vector<PlotPanel> panels;    // the first four are drawn, in reading order
 };

@@ -13,19 +13,44 @@ std::uint64_t line_key(long long line) {
   return z ^ (z >> 31);
 }
 
-bool larger_key_first(const SampledPoint& a, const SampledPoint& b) { return a.key < b.key; }
+bool earlier_line(const SampledPoint& a, const SampledPoint& b) { return a.line < b.line; }
 
-void keep(PlotSample& sample, std::size_t equation, const SampledPoint& p) {
-  if (sample.series.size() <= equation) sample.series.resize(equation + 1);
-  std::vector<SampledPoint>& heap = sample.series[equation];
-  if (heap.size() < sample.limit) {
-    heap.push_back(p);
-    std::push_heap(heap.begin(), heap.end(), larger_key_first);
-  } else if (!heap.empty() && p.key < heap.front().key) {
-    std::pop_heap(heap.begin(), heap.end(), larger_key_first);
-    heap.back() = p;
-    std::push_heap(heap.begin(), heap.end(), larger_key_first);
+// Keys are unique (one point per line and equation), so the `limit`
+// smallest are one set however the candidates came in. The k-th key is found
+// among the keys alone, and the points kept in the order they came: in input
+// order, as the picture wants them.
+void cut_to_limit(PlotSeries& s, std::size_t limit) {
+  if (s.points.size() <= limit) return;
+  if (limit == 0) {
+    s.points.clear();
+    s.cut = 0;
+    return;
   }
+  std::vector<std::uint64_t> keys;
+  keys.reserve(s.points.size());
+  for (const SampledPoint& p : s.points) keys.push_back(p.key);
+  const auto kth = keys.begin() + static_cast<std::ptrdiff_t>(limit - 1);
+  std::nth_element(keys.begin(), kth, keys.end());
+  s.cut = *kth;
+  std::erase_if(s.points, [cut = s.cut](const SampledPoint& p) { return p.key > cut; });
+}
+
+PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
+  if (sample.series.size() <= equation) sample.series.resize(equation + 1);
+  return sample.series[equation];
+}
+
+void keep(PlotSample& sample, PlotSeries& s, const SampledPoint& p) {
+  if (p.key > s.cut || sample.limit == 0) return;
+  s.points.push_back(p);
+  if (s.points.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
+}
+
+// The sample of a series that may still hold more candidates.
+std::vector<SampledPoint> sampled(const PlotSeries& s, std::size_t limit) {
+  PlotSeries copy = s;
+  cut_to_limit(copy, limit);
+  return std::move(copy.points);
 }
 
 PlotTotals& totals_of(PlotSample& sample, std::size_t equation) {
@@ -35,13 +60,16 @@ PlotTotals& totals_of(PlotSample& sample, std::size_t equation) {
 
 // Keeps only the names that kept points still have, renumbered.
 void let_go_of_unused_names(PlotSample& sample) {
-  std::vector<std::uint32_t> renumbered(sample.groups.size(), kOtherGroup);
+  settle_plot_sample(sample);
+  // Not kOtherGroup: that is an id like any other here, the eleventh.
+  constexpr std::uint32_t kUnseen = UINT32_MAX;
+  std::vector<std::uint32_t> renumbered(sample.groups.size(), kUnseen);
   std::vector<std::string> names;
-  for (auto& heap : sample.series)
-    for (SampledPoint& p : heap) {
+  for (PlotSeries& s : sample.series)
+    for (SampledPoint& p : s.points) {
       if (p.value.group >= renumbered.size()) continue;
       std::uint32_t& id = renumbered[p.value.group];
-      if (id == kOtherGroup) {
+      if (id == kUnseen) {
         id = static_cast<std::uint32_t>(names.size());
         names.push_back(std::move(sample.groups[p.value.group]));
       }
@@ -69,7 +97,9 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
   PlotTotals& t = totals_of(sample, equation);
   ++t.count;
   t.sum_squares += static_cast<long double>(value.residual) * value.residual;
-  keep(sample, equation, {line_key(line), line, value});
+  PlotSeries& s = series_of(sample, equation);
+  const std::uint64_t key = line_key(line);
+  if (key <= s.cut) keep(sample, s, {key, line, value});
 }
 
 void merge_plot_sample(PlotSample& into, const PlotSample& later) {
@@ -82,23 +112,64 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
     t.count += later.totals[e].count;
     t.sum_squares += later.totals[e].sum_squares;
   }
-  std::size_t kept = 0;
   for (std::size_t e = 0; e < later.series.size(); ++e) {
-    for (SampledPoint p : later.series[e]) {
+    PlotSeries& s = series_of(into, e);
+    for (SampledPoint p : later.series[e].points) {
+      if (p.key > s.cut) continue;
       if (p.value.group < ids.size()) p.value.group = ids[p.value.group];
-      keep(into, e, p);
+      keep(into, s, p);
     }
   }
-  for (const auto& heap : into.series) kept += heap.size();
+  // As many as the sample holds (the candidates beyond it do not count).
+  std::size_t kept = 0;
+  for (const PlotSeries& s : into.series) kept += std::min(s.points.size(), into.limit);
   if (!into.groups.empty() && into.groups.size() > 2 * kept + 1024) let_go_of_unused_names(into);
+}
+
+void share_plot_cuts(const PlotSample& merged, SharedPlotCuts& cuts) {
+  const std::size_t n = std::min(merged.series.size(), SharedPlotCuts::kEquations);
+  for (std::size_t e = 0; e < n; ++e)
+    cuts.cut[e].store(merged.series[e].cut, std::memory_order_relaxed);
+}
+
+void take_plot_cuts(PlotSample& sample, const SharedPlotCuts& cuts) {
+  for (std::size_t e = 0; e < SharedPlotCuts::kEquations; ++e) {
+    const std::uint64_t cut = cuts.cut[e].load(std::memory_order_relaxed);
+    if (cut == UINT64_MAX) continue;
+    PlotSeries& s = series_of(sample, e);
+    s.cut = std::min(s.cut, cut);
+  }
+}
+
+void clear_plot_sample(PlotSample& sample) {
+  for (PlotSeries& s : sample.series) {
+    s.points.clear();
+    s.cut = UINT64_MAX;
+  }
+  sample.totals.clear();
+  sample.groups.clear();
+  sample.group_ids.clear();
+  sample.total = 0;
+}
+
+void settle_plot_sample(PlotSample& sample) {
+  for (PlotSeries& s : sample.series) cut_to_limit(s, sample.limit);
 }
 
 std::vector<std::string> plot_group_names(const PlotSample& sample) {
   if (sample.groups.empty()) return {};
   std::vector<std::size_t> count(sample.groups.size(), 0);
-  for (const auto& heap : sample.series)
-    for (const SampledPoint& p : heap)
+  auto count_groups = [&](const std::vector<SampledPoint>& points) {
+    for (const SampledPoint& p : points)
       if (p.value.group < count.size()) ++count[p.value.group];
+  };
+  for (const PlotSeries& s : sample.series) {
+    if (s.points.size() <= sample.limit) {
+      count_groups(s.points);
+    } else {
+      count_groups(sampled(s, sample.limit));
+    }
+  }
   std::vector<std::uint32_t> order;
   for (std::uint32_t i = 0; i < count.size(); ++i)
     if (count[i] > 0) order.push_back(i);
@@ -116,9 +187,10 @@ std::vector<std::string> plot_group_names(const PlotSample& sample) {
 
 std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equation) {
   if (equation >= sample.series.size()) return {};
-  std::vector<SampledPoint> kept = sample.series[equation];
-  std::sort(kept.begin(), kept.end(),
-            [](const SampledPoint& a, const SampledPoint& b) { return a.line < b.line; });
+  std::vector<SampledPoint> kept = sampled(sample.series[equation], sample.limit);
+  // Already in input order when the parts came in order.
+  if (!std::is_sorted(kept.begin(), kept.end(), earlier_line))
+    std::sort(kept.begin(), kept.end(), earlier_line);
   const std::vector<std::string> names = plot_group_names(sample);
   std::vector<std::uint32_t> legend(sample.groups.size(), kOtherGroup);
   for (std::uint32_t i = 0; i < names.size(); ++i) legend[sample.group_ids.at(names[i])] = i;

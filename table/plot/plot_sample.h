@@ -17,6 +17,7 @@
 //   g = plot_group(s, "meter A"); add_plot_point(s, 0, 17, {2.5e6, -0.12, 0, true, g})
 //   plot_group_names(s) -> {"meter A"}
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,11 +65,20 @@ struct PlotTotals {
   long double sum_squares = 0;
 };
 
+// One equation's candidates: the `limit` smallest keys among them are its
+// sample. They are cut down to those only when twice as many have gathered,
+// so that a point costs O(1) on average; a key above `cut` (the largest kept
+// at the last cut) can never be among them again and is refused at once.
+struct PlotSeries {
+  std::vector<SampledPoint> points;  // in the order they came
+  std::uint64_t cut = UINT64_MAX;
+};
+
 struct PlotSample {
   std::size_t limit = kPlotPointsPerEquation;
-  std::vector<std::vector<SampledPoint>> series;  // each a heap, largest key first
-  std::vector<PlotTotals> totals;                 // per equation
-  std::vector<std::string> groups;                // the names of the group ids
+  std::vector<PlotSeries> series;   // per equation
+  std::vector<PlotTotals> totals;   // per equation
+  std::vector<std::string> groups;  // the names of the group ids
   std::unordered_map<std::string, std::uint32_t, detail::NameHash, std::equal_to<>> group_ids;
   long long total = 0;  // points offered, kept or not
 };
@@ -83,6 +93,33 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
 // its group ids mapped to into's names. Names no kept point has any more are
 // let go, so that the names too stay bounded.
 void merge_plot_sample(PlotSample& into, const PlotSample& later);
+
+// The cuts of the sample of the input merged so far, for the threads that
+// fill the samples of later blocks: a key above its equation's cut can never
+// be in the sample of the whole (as many points as it holds are known at or
+// below the cut), so a block refuses it at once. The picture stays the same
+// whenever the cuts are read; a block only gathers fewer candidates.
+struct SharedPlotCuts {
+  static constexpr std::size_t kEquations = 8;  // beyond: not shared
+  SharedPlotCuts() {
+    for (auto& c : cut) c.store(UINT64_MAX, std::memory_order_relaxed);
+  }
+  std::atomic<std::uint64_t> cut[kEquations];
+};
+
+// Publishes the cuts of merged, the sample of the input so far.
+void share_plot_cuts(const PlotSample& merged, SharedPlotCuts& cuts);
+
+// Refuses in sample, a block's, the keys above the shared cuts.
+void take_plot_cuts(PlotSample& sample, const SharedPlotCuts& cuts);
+
+// Empties the sample for another part of the input, keeping its limit and
+// the room its points had (a block's sample is refilled block after block).
+void clear_plot_sample(PlotSample& sample);
+
+// Cuts every equation's candidates down to its sample. The readers below give
+// the same without it, but each then cuts a copy.
+void settle_plot_sample(PlotSample& sample);
 
 // The groups the picture names: at most kPlotGroups, in byte order; none
 // when no point has a group.

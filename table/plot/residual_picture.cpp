@@ -28,8 +28,8 @@ PlotPicture residual_picture(const PlotSample& sample, const ResidualPictureSpec
 }
 
 bool any_plot_point(const PlotSample& sample) {
-  for (const auto& heap : sample.series)
-    if (!heap.empty()) return true;
+  for (const PlotSeries& s : sample.series)
+    if (!s.points.empty()) return true;
   return false;
 }
 

@@ -12,7 +12,10 @@
 namespace korvin {
 
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping) {
-  return {options, mapping, output_names(mapping), record_style(options)};
+  TableSetup setup{options, mapping, output_names(mapping), record_style(options), {}};
+  setup.layout = RecordLayout(setup.style, setup.names);
+  if (!options.plot_path.empty()) setup.plot_cuts = std::make_shared<SharedPlotCuts>();
+  return setup;
 }
 
 std::string overlong_line_error() {
@@ -117,7 +120,7 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
     if (values.present != 0) output.summary_values.push_back(values);
   } else {
     output_cells(setup.mapping, row, result, output.fields, output.cells);
-    write_record(setup.style, setup.names, output.cells.data(), output.out);
+    write_record(setup.layout, output.cells.data(), output.out);
   }
 }
 
@@ -126,7 +129,8 @@ void process_block(const TableSetup& setup, std::string_view whole_lines,
   output.out.clear();
   output.err.clear();
   output.summary_values.clear();
-  output.plot_points = {};
+  clear_plot_sample(output.plot_points);
+  if (setup.plot_cuts) take_plot_cuts(output.plot_points, *setup.plot_cuts);
   output.any_rejected = false;
   output.messages.clear();
   output.watch = {};

@@ -2,13 +2,15 @@
 // The work of korvin-table on a block of whole lines after the start of the
 // input: each line read with the decided column mapping, evaluated, and
 // written as a record or added to the summary. A block's output depends only
-// on the setup, its lines and the number of its first line, so the blocks of
-// an input may be processed on any thread and merged in order.
+// on the setup, its lines and the number of its first line (its plot sample
+// may leave out points that the blocks merged before it have outdone), so the
+// blocks of an input may be processed on any thread and merged in order.
 //   "0.35,4.00001,200000\n0.5x,2,1e4\n" from line 7
 //     -> out "0.35,4.00001,200000,,0.5998782,...\n"
 //        messages "korvin-table: line 8: beta \"0.5x\" is not a number\n"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,11 @@ struct TableSetup {
   ColumnMapping mapping;
   std::vector<std::string> names;  // of the output columns
   RecordStyle style;
+  RecordLayout layout;                       // of style and names
   std::size_t plot_group_field = kNoColumn;  // the field of the --plot-by column
+  // With --plot, the cuts of the sample merged so far (the merger writes
+  // them, the blocks read them).
+  std::shared_ptr<SharedPlotCuts> plot_cuts;
 };
 
 // The setup of a run whose start decided on mapping.

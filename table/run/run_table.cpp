@@ -53,8 +53,8 @@ std::string nothing_read_text(const TableResults& results, const ReadingContext&
 
 class Merger {
  public:
-  Merger(TableResults& results, std::FILE* out, std::FILE* err)
-      : results_(results), out_(out), err_(err) {}
+  Merger(TableResults& results, SharedPlotCuts* plot_cuts, std::FILE* out, std::FILE* err)
+      : results_(results), plot_cuts_(plot_cuts), out_(out), err_(err) {}
 
   // A block's output into the results and the streams; false when out fails
   // or the run gives up.
@@ -65,6 +65,7 @@ class Merger {
       add_to_summary(results_.totals, values);
     }
     merge_plot_sample(results_.plot_points, block.plot_points);
+    if (plot_cuts_ != nullptr) share_plot_cuts(results_.plot_points, *plot_cuts_);
     results_.any_rejected = results_.any_rejected || block.any_rejected;
     results_.watch.merge(block.watch);
     if (results_.watch.stop_now()) {
@@ -87,6 +88,7 @@ class Merger {
   // an early stop the counts would depend on how far the blocks had been
   // read: its own message says all there is.
   void finish(const ReadingContext& context) {
+    settle_plot_sample(results_.plot_points);
     std::string text;
     if (!results_.gave_up) log_.finish(text);
     if (!results_.gave_up && results_.watch.all_rejected()) {
@@ -98,6 +100,7 @@ class Merger {
 
  private:
   TableResults& results_;
+  SharedPlotCuts* plot_cuts_ = nullptr;
   std::FILE* out_;
   std::FILE* err_;
   MessageLog log_;
@@ -143,8 +146,8 @@ RunTableOutcome run_table(const TableOptions& options, int fd, std::string alrea
   results.solved = start.setup.mapping.solve;
   int error_number = 0;
   if (options.bom && !start.stopped) head.out.insert(0, kUtf8ByteOrderMark);
-  Merger merger(results, out, err);
   const TableSetup& setup = start.setup;
+  Merger merger(results, setup.plot_cuts.get(), out, err);
   const ReadingContext context = reading_context(setup.mapping);
   if (!merger.merge(head, context, error_number) && !results.gave_up) {
     return {RunTableEnd::kWriteFailed, error_number};

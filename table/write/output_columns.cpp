@@ -114,11 +114,11 @@ struct LimitsCell {
 void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
   // Four decimals are all an uncertainty needs, and 0.7 - 0.15 then reads
   // 0.55, not 0.5499999999999999.
-  set_double(cell, r.has_uncertainty_iso2003, std::round(r.uncertainty_iso2003 * 10000) / 10000);
+  set_ten_thousandths(cell, r.has_uncertainty_iso2003, r.uncertainty_iso2003);
 }
 
 void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
-  set_double(cell, r.has_uncertainty_measured, std::round(r.uncertainty_measured * 10000) / 10000);
+  set_ten_thousandths(cell, r.has_uncertainty_measured, r.uncertainty_measured);
 }
 
 struct OutputColumn {
@@ -170,14 +170,23 @@ constexpr Columns<N> make_columns() {
 constexpr Columns<kComputedColumns> kColumns = make_columns<kComputedColumns>();
 constexpr Columns<kRawColumns> kRawRowColumns = make_columns<kRawColumns>();
 
+// Each column's fill called by name, not through the table at run time, so
+// that the compiler can put it in place.
+template <const auto& columns, std::size_t... I>
+void fill_each(const TableRow& row, const RowResult& result, OutputCell* cells,
+               std::index_sequence<I...>) {
+  ((columns[I].fill(row, result, cells[I])), ...);
+}
+
 // A solved row's columns stand between the computed and the carried ones.
-template <std::size_t N>
-void fill_cells(const Columns<N>& columns, const ColumnMapping& mapping, const TableRow& row,
-                const RowResult& result, const FieldList& fields, std::vector<OutputCell>& cells) {
+template <const auto& columns>
+void fill_cells(const ColumnMapping& mapping, const TableRow& row, const RowResult& result,
+                const FieldList& fields, std::vector<OutputCell>& cells) {
+  constexpr std::size_t N = columns.size();
   const std::size_t solved = mapping.solve ? solved_column_count(mapping.solve_mode) : 0;
   const std::size_t computed = N + solved;
   cells.resize(computed + mapping.carried.size());
-  for (std::size_t i = 0; i < N; ++i) columns[i].fill(row, result, cells[i]);
+  fill_each<columns>(row, result, cells.data(), std::make_index_sequence<N>{});
   if (solved != 0) {
     if (result.solved) {
       const double length_per_metre = mapping.diameter_mm ? 1000 : 1 / 0.0254;
@@ -212,9 +221,9 @@ std::vector<std::string> output_names(const ColumnMapping& mapping) {
 void output_cells(const ColumnMapping& mapping, const TableRow& row, const RowResult& result,
                   const FieldList& fields, std::vector<OutputCell>& cells) {
   if (mapping.raw) {
-    fill_cells(kRawRowColumns, mapping, row, result, fields, cells);
+    fill_cells<kRawRowColumns>(mapping, row, result, fields, cells);
   } else {
-    fill_cells(kColumns, mapping, row, result, fields, cells);
+    fill_cells<kColumns>(mapping, row, result, fields, cells);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "table/read/text.h"
 #include "table/read/utf8.h"
@@ -128,17 +129,13 @@ inline char* put_number(const OutputCell& cell, char* p) {
                  : put_shortest(p, cell.single);
     case CellKind::kDouble:
       if (!std::isfinite(cell.real)) return p;
-      return put_shortest(p, cell.real);
+      return cell.digits != 0 ? put_shortest_decimal(p, false, cell.digits, cell.exponent)
+                              : put_shortest(p, cell.real);
     case CellKind::kCode:
       return std::to_chars(p, p + kMaxNumberLength, cell.code).ptr;
     default:
       return p;
   }
-}
-
-void put_number(const OutputCell& cell, std::string& out) {
-  char buf[kNumberRoom];
-  out.append(buf, static_cast<std::size_t>(put_number(cell, buf) - buf));
 }
 
 }  // namespace
@@ -165,25 +162,74 @@ void write_header_line(const RecordStyle& style, const std::vector<std::string>&
   out += '\n';
 }
 
-void write_record(const RecordStyle& style, const std::vector<std::string>& names,
-                  const OutputCell* cells, std::string& out) {
-  if (style.format == OutputFormat::kJsonLines) {
-    out += '{';
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (i > 0) out += ',';
-      put_json_string(names[i], out);
-      out += ':';
-      if (cells[i].kind == CellKind::kNumberText) {
-        put_echoed_number(cells[i].text, '.', true, out);
-      } else if (is_number(cells[i])) {
-        put_number(cells[i], out);
-      } else if (cells[i].kind == CellKind::kText) {
-        put_json_string(cells[i].text, out);
-      } else {
-        out += "null";
-      }
+RecordLayout::RecordLayout(const RecordStyle& style, const std::vector<std::string>& names)
+    : style_(style) {
+  const char separator = style.format == OutputFormat::kCsv ? style.csv.separator : '\t';
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string start;
+    if (style.format == OutputFormat::kJsonLines) {
+      if (i > 0) start += ',';
+      put_json_string(names[i], start);
+      start += ':';
+    } else if (i > 0) {
+      start += separator;
     }
-    out += "}\n";
+    Piece piece;
+    piece.length = start.size();
+    if (piece.length <= kPieceRoom) std::memcpy(piece.text, start.data(), piece.length);
+    starts_.push_back(std::move(start));
+    pieces_.push_back(piece);
+  }
+}
+
+namespace {
+
+// A JSON object: each field starts with its piece of the layout (its key,
+// escaped once), numbers and pieces laid out in a buffer on the stack.
+void write_json_record(const RecordLayout& layout, const OutputCell* cells, std::string& out) {
+  char buf[512];
+  char* const room_end = buf + sizeof buf - kNumberRoom - RecordLayout::kPieceRoom - 4;
+  char* p = buf;
+  auto flush = [&] {
+    out.append(buf, static_cast<std::size_t>(p - buf));
+    p = buf;
+  };
+  *p++ = '{';
+  // Read once: a store through p might be to the layout, for all the compiler knows.
+  const std::size_t fields = layout.size();
+  for (std::size_t i = 0; i < fields; ++i) {
+    if (p > room_end) flush();
+    if (layout.has_piece(i)) {
+      p = layout.put_start(p, i);
+    } else {
+      flush();
+      out += layout.start(i);
+    }
+    const OutputCell& cell = cells[i];
+    if (cell.kind == CellKind::kText) {
+      flush();
+      put_json_string(cell.text, out);
+    } else if (cell.kind == CellKind::kNumberText) {
+      flush();
+      put_echoed_number(cell.text, '.', true, out);
+    } else if (is_number(cell)) {
+      p = put_number(cell, p);
+    } else {
+      std::memcpy(p, "null", 4);
+      p += 4;
+    }
+  }
+  *p++ = '}';
+  *p++ = '\n';
+  flush();
+}
+
+}  // namespace
+
+void write_record(const RecordLayout& layout, const OutputCell* cells, std::string& out) {
+  const RecordStyle& style = layout.style();
+  if (style.format == OutputFormat::kJsonLines) {
+    write_json_record(layout, cells, out);
     return;
   }
   // Numbers, most of every row, are laid out in a buffer on the stack and
@@ -195,7 +241,8 @@ void write_record(const RecordStyle& style, const std::vector<std::string>& name
   char buf[512];
   char* const room_end = buf + sizeof buf - kNumberRoom - 2;
   char* p = buf;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  const std::size_t fields = layout.size();
+  for (std::size_t i = 0; i < fields; ++i) {
     if (i > 0) *p++ = separator;
     const OutputCell& cell = cells[i];
     if (cell.kind == CellKind::kText) {
@@ -225,6 +272,11 @@ void write_record(const RecordStyle& style, const std::vector<std::string>& name
   }
   *p++ = '\n';
   out.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+void write_record(const RecordStyle& style, const std::vector<std::string>& names,
+                  const OutputCell* cells, std::string& out) {
+  write_record(RecordLayout(style, names), cells, out);
 }
 
 }  // namespace korvin

@@ -12,13 +12,16 @@
 // CSV may have another separator and a decimal comma (csv_style.h); an input
 // number is written back as it was written (echo_number.h).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/write/csv_style.h"
+#include "table/write/shortest_float.h"
 
 namespace korvin {
 
@@ -34,8 +37,8 @@ struct RecordStyle {
 
 struct OutputCell {
   CellKind kind = CellKind::kEmpty;
-  // kSingle: its shortest decimal digits * 10^exponent where already known
-  // (digits 0: not known), as put_shortest_decimal takes them.
+  // kSingle, kDouble: its shortest decimal digits * 10^exponent where already
+  // known (digits 0: not known), as put_shortest_decimal takes them.
   std::uint32_t digits = 0;
   int exponent = 0;
   float single = 0;
@@ -54,6 +57,14 @@ inline void set_single(OutputCell& c, bool present, float v) {
 inline void set_double(OutputCell& c, bool present, double v) {
   c.kind = present ? CellKind::kDouble : CellKind::kEmpty;
   c.real = v;
+  c.digits = 0;
+}
+
+// A figure given to four decimals: the double std::round(v * 10000) / 10000,
+// its digits known (its whole ten-thousandths) where that is shortest.
+inline void set_ten_thousandths(OutputCell& c, bool present, double v) {
+  set_double(c, present, std::round(v * 10000) / 10000);
+  if (present) ten_thousandths_digits(v, c.digits, c.exponent);
 }
 
 inline void set_code(OutputCell& c, long long code) {
@@ -102,7 +113,44 @@ bool parse_output_format(std::string_view name, OutputFormat& format);
 void write_header_line(const RecordStyle& style, const std::vector<std::string>& names,
                        std::string& out);
 
-// One record of cells[0..names.size()), with its line end.
+// How each field of a record starts in a style, decided once for a list of
+// names: its separator, or in JSON its key, escaped once. A start is kept in
+// a piece of fixed size, so that a row copies it without a loop:
+//   CSV:  field 0 ""            field 1 ","
+//   JSON: field 0 "\"beta\":"   field 1 ",\"diameter\":"
+class RecordLayout {
+ public:
+  // Starts up to this length are kept in one piece (every computed
+  // column's); a longer one (a carried column's long name) is appended.
+  static constexpr std::size_t kPieceRoom = 32;
+
+  RecordLayout() : RecordLayout(RecordStyle{}, {}) {}
+  RecordLayout(const RecordStyle& style, const std::vector<std::string>& names);
+
+  const RecordStyle& style() const { return style_; }
+  std::size_t size() const { return pieces_.size(); }
+  bool has_piece(std::size_t i) const { return pieces_[i].length <= kPieceRoom; }
+  // At p, which has room for kPieceRoom bytes; returns the end.
+  char* put_start(char* p, std::size_t i) const {
+    std::memcpy(p, pieces_[i].text, kPieceRoom);
+    return p + pieces_[i].length;
+  }
+  const std::string& start(std::size_t i) const { return starts_[i]; }
+
+ private:
+  struct Piece {
+    char text[kPieceRoom] = {};
+    std::size_t length = 0;
+  };
+  RecordStyle style_;
+  std::vector<std::string> starts_;
+  std::vector<Piece> pieces_;
+};
+
+// One record of cells[0..layout.size()), with its line end.
+void write_record(const RecordLayout& layout, const OutputCell* cells, std::string& out);
+
+// The same for a record written once (a layout made for it).
 void write_record(const RecordStyle& style, const std::vector<std::string>& names,
                   const OutputCell* cells, std::string& out);
 

@@ -212,15 +212,23 @@ char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exp
   return put_text<9>(p, digits, exponent, true);
 }
 
-char* put_ten_thousandths(char* p, double v) {
+bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent) {
   const double units = std::round(v * 10000);
   // Up to 9 digits of ten-thousandths; the rest (never a figure of the
   // table) takes the search.
-  if (!(units > 0 && units < 1e9)) return put_shortest(p, units / 10000);
-  auto digits = static_cast<std::uint32_t>(units);
-  int exponent = -4;
+  if (!(units > 0 && units < 1e9)) return false;
+  digits = static_cast<std::uint32_t>(units);
+  exponent = -4;
   for (; digits % 10 == 0; digits /= 10) ++exponent;
-  return put_text<9>(p, digits, exponent, true);
+  return true;
+}
+
+char* put_ten_thousandths(char* p, double v) {
+  std::uint32_t digits = 0;
+  int exponent = 0;
+  if (!ten_thousandths_digits(v, digits, exponent))
+    return put_shortest(p, std::round(v * 10000) / 10000);
+  return put_shortest_decimal(p, false, digits, exponent);
 }
 
 }  // namespace korvin

@@ -40,4 +40,8 @@ char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exp
 //   0.55 -> "0.55"   0.63912 -> "0.6391"   1.5 -> "1.5"   0 -> "0"
 char* put_ten_thousandths(char* p, double v);
 
+// Those whole ten-thousandths as put_shortest_decimal takes them; false where
+// they are none of 1 to 999999999 (zero, a negative figure, a huge one).
+bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent);
+
 }  // namespace korvin

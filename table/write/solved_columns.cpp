@@ -70,7 +70,7 @@ void solved_cells(SolveMode mode, double length_per_metre, const SolvedRow& row,
   }
   set_double(*c++, row.has_pressure_loss, row.pressure_loss);
   // Four decimals, as the uncertainty of C.
-  set_double(*c++, row.has_uncertainty_qm, std::round(row.uncertainty_qm * 10000) / 10000);
+  set_ten_thousandths(*c++, row.has_uncertainty_qm, row.uncertainty_qm);
 }
 
 }  // namespace korvin

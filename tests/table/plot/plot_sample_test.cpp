@@ -95,6 +95,39 @@ TEST(PlotSample, PartsMergedGiveTheSampleOfOnePass) {
   }
 }
 
+// Blocks that refuse the keys above the cuts of the sample merged before them
+// gather fewer candidates, and still give the sample of one pass.
+TEST(PlotSample, BlocksTakingTheSharedCutsGiveTheSampleOfOnePass) {
+  constexpr std::size_t kLimit = 40;
+  auto group_of = [](long long line) { return "m" + std::to_string(line % 17); };
+  const PlotSample whole = sample_of(1, 5000, kLimit, group_of);
+  PlotSample merged;
+  merged.limit = kLimit;
+  SharedPlotCuts cuts;
+  std::size_t last_candidates = 0;
+  for (long long from = 1; from <= 5000; from += 250) {
+    PlotSample block;
+    block.limit = kLimit;
+    take_plot_cuts(block, cuts);
+    for (long long line = from; line < from + 250; ++line) {
+      const std::uint32_t group = plot_group(block, group_of(line));
+      add_plot_point(block, 0, line, {1000.0 * static_cast<double>(line), 0.5, 0, true, group});
+      if (line % 3 == 0)
+        add_plot_point(block, 1, line,
+                       {static_cast<double>(line), -0.25, 0.6, line % 2 == 0, group});
+    }
+    last_candidates = block.series[0].points.size();
+    merge_plot_sample(merged, block);
+    share_plot_cuts(merged, cuts);
+  }
+  EXPECT_LT(last_candidates, 20u) << "the last block refused most of its points";
+  EXPECT_EQ(plot_values(merged, 0), plot_values(whole, 0));
+  EXPECT_EQ(plot_values(merged, 1), plot_values(whole, 1));
+  EXPECT_EQ(plot_group_names(merged), plot_group_names(whole));
+  EXPECT_EQ(plot_totals(merged, 0).count, 5000);
+  EXPECT_EQ(merged.total, whole.total);
+}
+
 // The picture names the ten groups with the most kept points, in the order
 // of their names; the rest are "other".
 TEST(PlotSample, TheTenLargestGroupsAreNamed) {
@@ -131,6 +164,27 @@ TEST(PlotSample, WithoutGroupsNoneAreNamed) {
   add_plot_point(s, 0, 1, {1e5, 0.1});
   EXPECT_TRUE(plot_group_names(s).empty());
   EXPECT_EQ(plot_values(s, 0).front().group, 0u);
+}
+
+// A block's sample is cleared and refilled: nothing of the block before
+// (points, cut, totals, names) is left in it.
+TEST(PlotSample, AClearedSampleIsAsNew) {
+  auto group_of = [](long long line) { return "m" + std::to_string(line % 13); };
+  PlotSample reused = sample_of(1, 5000, 40, group_of);
+  clear_plot_sample(reused);
+  EXPECT_EQ(reused.limit, 40u);
+  for (long long line = 9001; line <= 9100; ++line) {
+    const std::uint32_t group = plot_group(reused, "n" + std::to_string(line % 3));
+    add_plot_point(reused, 0, line, {1000.0 * static_cast<double>(line), 0.5, 0, true, group});
+  }
+  const PlotSample fresh =
+      sample_of(9001, 9100, 40, [](long long line) { return "n" + std::to_string(line % 3); });
+  EXPECT_EQ(plot_values(reused, 0), plot_values(fresh, 0));
+  EXPECT_EQ(plot_values(reused, 1), Values{});
+  EXPECT_EQ(plot_group_names(reused), plot_group_names(fresh));
+  EXPECT_EQ(reused.total, 100);
+  EXPECT_EQ(plot_totals(reused, 0).count, 100);
+  EXPECT_EQ(plot_totals(reused, 1).count, 0);
 }
 
 // A later part's ids are its own; merged, each point keeps its name.

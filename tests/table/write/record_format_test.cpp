@@ -102,6 +102,43 @@ TEST(WriteRecord, LongRecordsKeepTheirOrder) {
   EXPECT_EQ(record(OutputFormat::kCsv, names, cells), expected + "\n");
 }
 
+// A layout made once writes every row: keys around the length of a stored
+// piece (a start of 32 bytes is one, of 33 appended), a key that needs
+// escaping, and enough fields to fill the stack buffer more than once.
+TEST(RecordLayout, WritesEveryRowWithItsKeys) {
+  const std::string first(30, 'f');  // "fff...": is 33 bytes
+  const std::string fits(28, 'k');   // ,"kkk...": is 32
+  const std::string over(29, 'm');   // ,"mmm...": is 33
+  std::vector<std::string> names = {first, fits, over, "x\"y"};
+  std::string keys[] = {
+      "\"" + first + "\":", ",\"" + fits + "\":", ",\"" + over + "\":", ",\"x\\\"y\":"};
+  for (int i = 0; i < 80; ++i) names.push_back("n" + std::to_string(i));
+  const RecordLayout json(RecordStyle{OutputFormat::kJsonLines, {}}, names);
+  const RecordLayout csv(RecordStyle{OutputFormat::kCsv, {}}, names);
+  for (const long long base : {7LL, -123456789LL}) {
+    SCOPED_TRACE(base);
+    std::vector<OutputCell> cells;
+    std::string want_json = "{";
+    std::string want_csv;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool empty = i % 5 == 1;
+      cells.push_back(empty ? single_cell(false, 0) : code_cell(base + static_cast<long long>(i)));
+      const std::string value = empty ? "" : std::to_string(base + static_cast<long long>(i));
+      want_json += (i < 4 ? keys[i] : ",\"" + names[i] + "\":") + (empty ? "null" : value);
+      want_csv += (i > 0 ? "," : "") + value;
+    }
+    std::string out;
+    write_record(json, cells.data(), out);
+    EXPECT_EQ(out, want_json + "}\n");
+    out.clear();
+    write_record(csv, cells.data(), out);
+    EXPECT_EQ(out, want_csv + "\n");
+  }
+  std::string out;
+  write_record(RecordLayout(RecordStyle{OutputFormat::kJsonLines, {}}, {}), nullptr, out);
+  EXPECT_EQ(out, "{}\n") << "no field at all";
+}
+
 TEST(ParseOutputFormat, Names) {
   OutputFormat f = OutputFormat::kCsv;
   EXPECT_TRUE(parse_output_format("jsonl", f));
