@@ -12,7 +12,11 @@
 namespace korvin {
 
 TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping) {
-  TableSetup setup{options, mapping, output_names(mapping), record_style(options), {}};
+  TableSetup setup;
+  setup.options = options;
+  setup.mapping = mapping;
+  setup.names = output_names(mapping);
+  setup.style = record_style(options);
   setup.layout = RecordLayout(setup.style, setup.names);
   if (!options.plot_path.empty()) setup.plot_cuts = std::make_shared<SharedPlotCuts>();
   return setup;
