@@ -42,20 +42,22 @@ int draw_plot(const TableResults& results, const TableOptions& options, const Pl
                  target.path.c_str());
     return kExitRejectedRows;
   }
-  ResidualPictureSpec spec;
-  spec.title = std::string(results.solved ? "Differences of " : "Residuals of ") + input_name;
+  ResidualPictureRequest request;
+  request.title = std::string(results.solved ? "Differences of " : "Residuals of ") + input_name;
   if (results.solved) {
-    spec.y_title = std::string("Difference from ") + kEquations[options.base].plot_label + " (%)";
-    spec.band_label = "ISO uncertainty of the flow (\xC2\xB1U)";
+    request.y_title =
+        std::string("Difference from ") + kEquations[options.base].plot_label + " (%)";
+    request.band_label = "ISO uncertainty of the flow (\xC2\xB1U)";
   }
-  spec.x_axis = options.plot_x;
+  request.x_axis = options.plot_x;
   if (options.plot_x == PlotAxis::kDiameter)
-    spec.x_title = results.diameter_mm ? "Pipe inside diameter (mm)" : "Pipe inside diameter (in)";
-  spec.group_title = options.plot_by;
-  for (const EquationDescriptor& e : kEquations) spec.labels.push_back(e.plot_label);
-  spec.band_panel = kIso2003;
+    request.x_title =
+        results.diameter_mm ? "Pipe inside diameter (mm)" : "Pipe inside diameter (in)";
+  request.group_title = options.plot_by;
+  for (const EquationDescriptor& e : kEquations) request.labels.push_back(e.plot_label);
+  request.band_panel = kIso2003;
   std::string error;
-  const bool written = write_plot(target, residual_picture(results.plot_points, spec), error);
+  const bool written = write_plot(target, residual_picture(results.plot_points, request), error);
   release_plot_fonts();
   if (!written) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());

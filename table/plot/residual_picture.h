@@ -16,7 +16,7 @@
 
 namespace korvin {
 
-struct ResidualPictureSpec {
+struct ResidualPictureRequest {
   std::string title;
   PlotAxis x_axis = PlotAxis::kReynolds;
   std::string x_title;                   // empty: the axis' own
@@ -27,7 +27,7 @@ struct ResidualPictureSpec {
   std::string band_label = "ISO uncertainty of C (\xC2\xB1U)";
 };
 
-PlotPicture residual_picture(const PlotSample& sample, const ResidualPictureSpec& spec);
+PlotPicture residual_picture(const PlotSample& sample, const ResidualPictureRequest& request);
 
 // Whether any equation of the sample has a point to draw.
 bool any_plot_point(const PlotSample& sample);

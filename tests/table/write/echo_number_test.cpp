@@ -7,6 +7,8 @@
 namespace korvin {
 namespace {
 
+// Appended to a string or laid out in a record's buffer (as CSV and TSV rows
+// are), a number comes out the same.
 TEST(PutEchoedNumber, AsWritten) {
   struct Case {
     std::string written;
@@ -18,15 +20,20 @@ TEST(PutEchoedNumber, AsWritten) {
       {"5286375.296", '.', "5286375.296", "more digits than a single holds"},
       {" 0.35 ", '.', "0.35", "blanks dropped"},
       {"0,3438", '.', "0.3438", "a decimal comma made a point"},
+      {" 0,3438 ", '.', "0.3438", "blanks dropped, a comma made a point"},
       {"0.3438", ',', "0,3438", "a point made a comma for a comma output"},
       {"+4.0000", '.', "+4.0000", "sign and trailing zeros kept"},
       {"2E+05", '.', "2E+05", "exponent kept"},
+      {"2e+05", ',', "2e+05", "no mark at all"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string out;
     put_echoed_number(c.written, c.mark, false, out);
     EXPECT_EQ(out, c.out);
+    char buf[64];
+    const char* end = put_echoed_number(c.written, c.mark, buf);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(end - buf)), c.out) << "into a buffer";
   }
 }
 
@@ -56,28 +63,6 @@ TEST(PutEchoedNumber, JsonNumbers) {
     std::string out;
     put_echoed_number(c.written, '.', true, out);
     EXPECT_EQ(out, c.out);
-  }
-}
-
-// The same into a record's buffer, as CSV and TSV rows are laid out.
-TEST(PutEchoedNumber, IntoABuffer) {
-  struct Case {
-    std::string written;
-    char mark;
-    std::string out;
-    const char* why;
-  };
-  const Case cases[] = {
-      {"5286375.296", '.', "5286375.296", "as it is"},
-      {" 0,3438 ", '.', "0.3438", "blanks dropped, a comma made a point"},
-      {"0.3438", ',', "0,3438", "a point made a comma"},
-      {"2e+05", ',', "2e+05", "no mark at all"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    char buf[64];
-    const char* end = put_echoed_number(c.written, c.mark, buf);
-    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(end - buf)), c.out);
   }
 }
 
