@@ -1,7 +1,6 @@
 #include "table/read/fields.h"
 
-#include <cstring>
-
+#include "table/read/byte_chunk.h"
 #include "table/read/text.h"
 
 namespace korvin {
@@ -29,19 +28,45 @@ char unescaped(char c) {
   }
 }
 
-// The plain case of every machine-written numeric file: no quotes, no
-// escapes, one memchr per field.
-void split_plain(std::string_view line, char separator, std::vector<std::string_view>& fields) {
-  for (;;) {
-    const void* at = std::memchr(line.data(), separator, line.size());
-    if (at == nullptr) {
-      fields.push_back(line);
-      return;
+// The plain case of every machine-written numeric file: no quotes and no
+// escapes. One pass over sixteen bytes at a time cuts the fields at the
+// separator bits; false, with fields left part-filled, where the line holds
+// a quote or (escapes) a backslash and so needs the full reading.
+bool split_plain(std::string_view line, char separator, bool escapes,
+                 std::vector<std::string_view>& fields) {
+  const char* const data = line.data();
+  const std::size_t size = line.size();
+  const char other = escapes ? '\\' : '"';
+  std::size_t start = 0;  // of the field being cut
+  const auto cut = [&](std::size_t i, unsigned bits) {
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = i + first_bit(bits);
+      fields.push_back(line.substr(start, at - start));
+      start = at + 1;
     }
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(at) - line.data());
-    fields.push_back(line.substr(0, end));
-    line.remove_prefix(end + 1);
+  };
+  std::size_t i = 0;
+  for (; i + kChunkBytes <= size; i += kChunkBytes) {
+    const Chunk chunk = load_chunk(data + i);
+    if ((chunk.equal_bits('"') | chunk.equal_bits(other)) != 0) return false;
+    cut(i, chunk.equal_bits(separator));
   }
+  if (i < size && size >= kChunkBytes) {
+    // The last few bytes as the end of a chunk that overlaps the one before,
+    // its bytes already seen shifted out.
+    const std::size_t last = size - kChunkBytes;
+    const Chunk chunk = load_chunk(data + last);
+    const unsigned seen = static_cast<unsigned>(i - last);
+    if (((chunk.equal_bits('"') | chunk.equal_bits(other)) >> seen) != 0) return false;
+    cut(i, chunk.equal_bits(separator) >> seen);
+  } else {
+    for (; i < size; ++i) {
+      if (data[i] == '"' || data[i] == other) return false;
+      if (data[i] == separator) cut(i, 1);
+    }
+  }
+  fields.push_back(line.substr(start));
+  return true;
 }
 
 std::string field_number(const FieldList& split) { return std::to_string(split.fields.size() + 1); }
@@ -112,11 +137,8 @@ bool split_fields(std::string_view line, const Dialect& dialect, FieldList& spli
                   std::string& error) {
   split.fields.clear();
   split.unquoted.clear();
-  const bool escapes = dialect.tab_escapes && line.find('\\') != std::string_view::npos;
-  if (!escapes && line.find('"') == std::string_view::npos) {
-    split_plain(line, dialect.separator, split.fields);
-    return true;
-  }
+  if (split_plain(line, dialect.separator, dialect.tab_escapes, split.fields)) return true;
+  split.fields.clear();
   // What is decoded is never longer than the line: with this room reserved,
   // views into it stay valid while it grows.
   split.unquoted.reserve(line.size());

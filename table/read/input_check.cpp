@@ -1,10 +1,9 @@
 #include "table/read/input_check.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
+#include "table/read/byte_chunk.h"
 #include "table/read/utf8.h"
 
 namespace korvin {
@@ -84,15 +83,18 @@ InputCheck check_input_start(std::string_view start, bool whole) {
 }
 
 std::size_t find_bad_byte(std::string_view line) {
-  // ASCII without NUL, nearly every line, eight bytes at a time: a word
+  // ASCII without NUL, nearly every line, sixteen bytes at a time: a chunk
   // with no high bit and no zero byte is passed over whole.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
   std::size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, line.data() + i, 8);
-    if (((w - kOnes) & ~w & kHighs) != 0 || (w & kHighs) != 0) break;
+  for (; i + kChunkBytes <= line.size(); i += kChunkBytes) {
+    const Chunk chunk = load_chunk(line.data() + i);
+    if ((chunk.high_bits() | chunk.equal_bits('\0')) != 0) break;
+  }
+  if (i == line.size()) return kNoBadByte;
+  // The last few bytes as the end of a chunk that overlaps the one before.
+  if (i + kChunkBytes > line.size() && line.size() >= kChunkBytes) {
+    const Chunk chunk = load_chunk(line.data() + line.size() - kChunkBytes);
+    if ((chunk.high_bits() | chunk.equal_bits('\0')) == 0) return kNoBadByte;
   }
   while (i < line.size()) {
     const unsigned char c = static_cast<unsigned char>(line[i]);

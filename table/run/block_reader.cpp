@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "table/read/byte_chunk.h"
 
 namespace korvin {
 namespace {
@@ -40,29 +41,58 @@ std::size_t first_cut(std::string_view text, std::size_t from, bool at_end) {
 
 }  // namespace
 
+namespace {
+
+// The line end whose first byte is at text[at].
+LineSpan line_end_at(std::string_view text, std::size_t at) {
+  if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return {at, at + 2};
+  return {at, at + 1};
+}
+
+}  // namespace
+
 LineSpan find_line_end(std::string_view text, std::size_t pos) {
-  // Every row is found here: two memchr, which scan in wide words, beat one
-  // search for either byte.
-  const char* const start = text.data() + pos;
-  const std::size_t rest = text.size() - pos;
-  const void* lf = std::memchr(start, '\n', rest);
-  const std::size_t lf_at =
-      lf == nullptr ? text.size()
-                    : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data());
-  const void* cr = std::memchr(start, '\r', lf_at - pos);
-  if (cr == nullptr) return {lf_at, lf == nullptr ? lf_at : lf_at + 1};
-  const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
-  if (end + 1 < text.size() && text[end + 1] == '\n') return {end, end + 2};
-  return {end, end + 1};
+  // Every row is found here: one compare of sixteen bytes against both LF
+  // and CR finds a short line's end in two or three steps, with no call.
+  const char* const data = text.data();
+  std::size_t i = pos;
+  for (; i + kChunkBytes <= text.size(); i += kChunkBytes) {
+    const Chunk chunk = load_chunk(data + i);
+    const unsigned ends = chunk.equal_bits('\n') | chunk.equal_bits('\r');
+    if (ends != 0) return line_end_at(text, i + first_bit(ends));
+  }
+  for (; i < text.size(); ++i) {
+    if (data[i] == '\n' || data[i] == '\r') return line_end_at(text, i);
+  }
+  return {text.size(), text.size()};
 }
 
 long long count_line_ends(std::string_view text) {
-  long long n = std::count(text.begin(), text.end(), '\n');
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while ((p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p))))) {
-    ++p;
-    if (p == end || *p != '\n') ++n;
+  // One pass: an LF, or a CR not followed by LF, ends a line.
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  long long n = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each byte of the sum counts up to 255 ends before it is added up; the
+  // load one byte on sees whether a CR is the first half of a CRLF.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (i + kChunkBytes + 1 <= size) {
+    __m128i sum = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + kChunkBytes + 1 <= size; ++round, i += kChunkBytes) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+      const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+      sum = _mm_sub_epi8(sum, _mm_or_si128(_mm_cmpeq_epi8(here, lf), lone_cr));
+    }
+    const __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+    n += _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
+  }
+#endif
+  for (; i < size; ++i) {
+    if (data[i] == '\n') ++n;
+    if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')) ++n;
   }
   return n;
 }

@@ -199,5 +199,56 @@ TEST(SplitFieldsOfADialect, ManyDecodedFieldsKeepTheirViews) {
   EXPECT_EQ(split(line, {'\t', true}), expected);
 }
 
+// Plain lines are cut sixteen bytes at a time, their last bytes as the end
+// of a chunk that overlaps the one before (or one by one in a line shorter
+// than a chunk): separators at every place around those steps.
+TEST(SplitFieldsOfADialect, SeparatorsAtEveryPlaceAroundTheSteps) {
+  for (const char separator : {',', ';', '\t', '|'}) {
+    for (std::size_t first = 0; first <= 34; ++first) {
+      for (std::size_t second : {0u, 1u, 15u, 16u, 17u}) {
+        for (std::size_t third : {0u, 1u, 2u, 14u, 15u, 16u, 17u, 31u, 32u, 33u}) {
+          SCOPED_TRACE(testing::Message() << "separator " << int{separator} << ", fields of "
+                                          << first << ", " << second << ", " << third);
+          const Fields fields = {std::string(first, 'a'), std::string(second, 'b'),
+                                 std::string(third, 'c')};
+          const std::string line = fields[0] + separator + fields[1] + separator + fields[2];
+          EXPECT_EQ(split(line, {separator, separator == '\t'}), fields);
+        }
+      }
+    }
+  }
+}
+
+// A quote (or, with escapes, a backslash) anywhere in the line sends it to
+// the full reading: a separator inside quotes, or an escape, placed at every
+// place around the steps, is never cut as a plain field.
+TEST(SplitFieldsOfADialect, QuotesAndEscapesFoundAtEveryPlace) {
+  struct Case {
+    std::string field;  // as written
+    Dialect dialect;
+    std::string read;  // as read
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\"x,y\"", {',', false}, "x,y", "a comma inside quotes"},
+      {"\"\"", {',', false}, "", "an empty quoted field"},
+      {"\"x\ty\"", {'\t', true}, "x\ty", "a tab inside quotes"},
+      {"x\\ty", {'\t', true}, "x\ty", "an escaped tab"},
+      {"\\\\", {'\t', true}, "\\", "an escaped backslash"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t before = 0; before <= 34; ++before) {
+      for (std::size_t after : {0u, 1u, 13u, 14u, 15u, 16u, 17u, 30u}) {
+        SCOPED_TRACE(testing::Message() << c.why << ", after " << before << ", before " << after);
+        const char sep = c.dialect.separator;
+        const std::string line =
+            std::string(before, 'a') + sep + c.field + sep + std::string(after, 'z');
+        EXPECT_EQ(split(line, c.dialect),
+                  (Fields{std::string(before, 'a'), c.read, std::string(after, 'z')}));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvin

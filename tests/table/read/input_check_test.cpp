@@ -108,5 +108,33 @@ TEST(FindBadByte, EveryLine) {
             "UTF-8 or ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)");
 }
 
+// ASCII is passed over sixteen bytes at a time, the last bytes as the end of
+// a chunk that overlaps the one before: a bad byte, a NUL and a good
+// sequence at every place of lines around those steps.
+TEST(FindBadByte, AtEveryPlaceAroundTheSteps) {
+  struct Case {
+    std::string bytes;
+    bool bad;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\xE9", true, "Latin-1"},
+      {std::string(1, '\0'), true, "NUL"},
+      {"\x80", true, "a lone continuation byte"},
+      {"\xC3\xA9", false, "a 2-byte sequence"},
+      {"\xF0\x9F\x98\x80", false, "a 4-byte sequence"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t length : {1u, 15u, 16u, 17u, 20u, 31u, 32u, 33u, 47u, 48u, 49u}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(testing::Message() << c.why << " at " << at << " of " << length);
+        std::string line(length, 'x');
+        line.replace(at, 1, c.bytes);
+        EXPECT_EQ(find_bad_byte(line), c.bad ? at : kNoBadByte);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvin

@@ -41,6 +41,69 @@ TEST(LineEnds, LfCrlfAndLoneCrAreOneEach) {
   }
 }
 
+// Line ends are found sixteen bytes at a time, the last few bytes one by one:
+// each kind of end at every place around those steps, from several starts.
+TEST(LineEnds, FoundAtEveryPlaceAroundTheSteps) {
+  struct End {
+    std::string bytes;
+    std::size_t length;  // of the line end, when something follows it
+    const char* why;
+  };
+  const End ends[] = {{"\n", 1, "LF"}, {"\r\n", 2, "CRLF"}, {"\r", 1, "lone CR"}};
+  for (const End& end : ends) {
+    for (std::size_t pos : {0u, 1u, 15u, 16u, 17u}) {
+      for (std::size_t at = pos; at < pos + 50; ++at) {
+        for (std::size_t after : {0u, 1u, 20u}) {
+          SCOPED_TRACE(testing::Message() << end.why << " from " << pos << " at " << at << ", then "
+                                          << after << " bytes");
+          const std::string text = std::string(pos, '\n') + std::string(at - pos, 'x') + end.bytes +
+                                   std::string(after, 'y');
+          const LineSpan span = find_line_end(text, pos);
+          EXPECT_EQ(span.content_end, at);
+          EXPECT_EQ(span.next, at + end.length);
+          EXPECT_EQ(count_line_ends(text), static_cast<long long>(pos + 1));
+          const LineSpan last = find_line_end(text, at + end.length);
+          EXPECT_EQ(last.content_end, text.size());
+          EXPECT_EQ(last.next, text.size());
+        }
+      }
+    }
+  }
+}
+
+// The count goes sixteen bytes at a time, and adds up its byte counters
+// every 255 steps: long runs of one kind of end, and CRLF split by a step.
+TEST(LineEnds, CountedOverLongTextsAndAcrossSteps) {
+  struct Case {
+    std::string text;
+    long long count;
+    const char* why;
+  };
+  const std::size_t n = 16 * 255 * 2 + 37;
+  std::string crlf;
+  for (std::size_t i = 0; i < n; ++i) crlf += "\r\n";
+  std::string shifted_crlf = "x" + crlf;
+  std::string alternating;
+  for (std::size_t i = 0; i < n; ++i) alternating += i % 2 == 0 ? "\r" : "a\r\n";
+  const Case cases[] = {
+      {std::string(n, '\n'), static_cast<long long>(n), "only LF, over several sums"},
+      {std::string(n, '\r'), static_cast<long long>(n), "only lone CR, the last at the end"},
+      {crlf, static_cast<long long>(n), "CRLF, each split by a step at an odd place"},
+      {shifted_crlf, static_cast<long long>(n), "CRLF, each split by a step at an even place"},
+      {alternating, static_cast<long long>(n), "lone CR before a line that ends in CRLF"},
+      {std::string(16, 'a') + "\r", 1, "a CR just past a step, the last byte"},
+      {std::string(15, 'a') + "\r\n", 1, "a CRLF across the first step"},
+      {std::string(15, 'a') + "\r" + std::string(16, 'b'), 1, "a lone CR before a step"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(count_line_ends(c.text), c.count);
+    long long lines = 0;
+    for (std::size_t pos = 0; pos < c.text.size(); pos = find_line_end(c.text, pos).next) ++lines;
+    EXPECT_EQ(lines, c.count + (c.text.back() == '\n' || c.text.back() == '\r' ? 0 : 1));
+  }
+}
+
 TEST(Pipeline, CrlfAtTheBlockBoundaryStaysWhole) {
   // The CR is the last byte of the first 4, so the block cannot end there.
   const InputSource in("abc\r\ndef\r\n", false);
