@@ -31,12 +31,17 @@ char unescaped(char c) {
 // The plain case of every machine-written numeric file: no quotes and no
 // escapes. One pass over sixteen bytes at a time cuts the fields at the
 // separator bits; false, with fields left part-filled, where the line holds
-// a quote or (escapes) a backslash and so needs the full reading.
-bool split_plain(std::string_view line, char separator, bool escapes,
+// a quote or (escapes) a backslash and so needs the full reading, or (ascii)
+// a byte from 0x80 or a NUL.
+bool split_plain(std::string_view line, char separator, bool escapes, bool ascii,
                  std::vector<std::string_view>& fields) {
   const char* const data = line.data();
   const std::size_t size = line.size();
   const char other = escapes ? '\\' : '"';
+  const auto refused = [ascii, other](const Chunk& chunk) {
+    const unsigned special = chunk.equal_bits('"') | chunk.equal_bits(other);
+    return ascii ? special | chunk.high_bits() | chunk.equal_bits('\0') : special;
+  };
   std::size_t start = 0;  // of the field being cut
   const auto cut = [&](std::size_t i, unsigned bits) {
     for (; bits != 0; bits &= bits - 1) {
@@ -48,7 +53,7 @@ bool split_plain(std::string_view line, char separator, bool escapes,
   std::size_t i = 0;
   for (; i + kChunkBytes <= size; i += kChunkBytes) {
     const Chunk chunk = load_chunk(data + i);
-    if ((chunk.equal_bits('"') | chunk.equal_bits(other)) != 0) return false;
+    if (refused(chunk) != 0) return false;
     cut(i, chunk.equal_bits(separator));
   }
   if (i < size && size >= kChunkBytes) {
@@ -57,11 +62,14 @@ bool split_plain(std::string_view line, char separator, bool escapes,
     const std::size_t last = size - kChunkBytes;
     const Chunk chunk = load_chunk(data + last);
     const unsigned seen = static_cast<unsigned>(i - last);
-    if (((chunk.equal_bits('"') | chunk.equal_bits(other)) >> seen) != 0) return false;
+    if ((refused(chunk) >> seen) != 0) return false;
     cut(i, chunk.equal_bits(separator) >> seen);
   } else {
     for (; i < size; ++i) {
-      if (data[i] == '"' || data[i] == other) return false;
+      const auto byte = static_cast<unsigned char>(data[i]);
+      if (data[i] == '"' || data[i] == other || (ascii && (byte == 0 || byte >= 0x80))) {
+        return false;
+      }
       if (data[i] == separator) cut(i, 1);
     }
   }
@@ -133,11 +141,17 @@ void take_unquoted(std::string_view line, const Dialect& dialect, std::size_t& i
 
 }  // namespace
 
+bool split_plain_ascii(std::string_view line, const Dialect& dialect, FieldList& split) {
+  split.fields.clear();
+  split.unquoted.clear();
+  return split_plain(line, dialect.separator, dialect.tab_escapes, true, split.fields);
+}
+
 bool split_fields(std::string_view line, const Dialect& dialect, FieldList& split,
                   std::string& error) {
   split.fields.clear();
   split.unquoted.clear();
-  if (split_plain(line, dialect.separator, dialect.tab_escapes, split.fields)) return true;
+  if (split_plain(line, dialect.separator, dialect.tab_escapes, false, split.fields)) return true;
   split.fields.clear();
   // What is decoded is never longer than the line: with this room reserved,
   // views into it stay valid while it grows.

@@ -38,6 +38,12 @@ struct FieldList {
 bool split_fields(std::string_view line, const Dialect& dialect, FieldList& list,
                   std::string& error);
 
+// The fields of line as split_fields gives them, where the line is plain
+// ASCII: no quote, no escape (in the dialect's sense), no NUL and no byte
+// from 0x80. False, list to be filled anew, for any other line; such a line
+// needs the UTF-8 check and the full reading.
+bool split_plain_ascii(std::string_view line, const Dialect& dialect, FieldList& list);
+
 // The fields of a comma-separated line.
 inline bool split_fields(std::string_view line, FieldList& list, std::string& error) {
   return split_fields(line, Dialect{}, list, error);

@@ -439,12 +439,16 @@ LineKind read_row(std::string_view line, const ColumnMapping& mapping, TableRow&
   // The kind of this line's fault alone, never a former line's.
   if (fault != nullptr) *fault = {};
   if (is_blank_line(line)) return LineKind::kSkipped;
-  if (const std::size_t bad_byte = find_bad_byte(line); bad_byte != kNoBadByte) {
-    error = bad_line_error(line, bad_byte);
-    return bad(fault, FaultKind::kNotUtf8);
-  }
-  if (split_line(line, mapping.line, fields, error, fault) == LineKind::kBad) {
-    return LineKind::kBad;
+  // Nearly every line is plain ASCII: then one pass splits it, and no byte
+  // of it can fail the UTF-8 check.
+  if (mapping.line.json_lines || !split_plain_ascii(line, mapping.line.dialect, fields)) {
+    if (const std::size_t bad_byte = find_bad_byte(line); bad_byte != kNoBadByte) {
+      error = bad_line_error(line, bad_byte);
+      return bad(fault, FaultKind::kNotUtf8);
+    }
+    if (split_line(line, mapping.line, fields, error, fault) == LineKind::kBad) {
+      return LineKind::kBad;
+    }
   }
   if (all_empty(fields.fields)) return LineKind::kSkipped;
   return read_fields(fields.fields, mapping, row, error, fault);

@@ -250,5 +250,44 @@ TEST(SplitFieldsOfADialect, QuotesAndEscapesFoundAtEveryPlace) {
   }
 }
 
+// The one pass for plain ASCII lines: it gives what split_fields gives, and
+// refuses every line with a quote, an escape, a NUL or a byte from 0x80,
+// wherever it stands around the sixteen-byte steps.
+TEST(SplitPlainAscii, SplitsPlainLinesAndRefusesTheOthers) {
+  struct Case {
+    std::string bytes;  // put at each place of a plain line
+    Dialect dialect;
+    bool plain;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"x", {',', false}, true, "an ordinary byte"},
+      {"\\", {',', false}, true, "a backslash in CSV, which has no escapes"},
+      {"\"", {',', false}, false, "a quote"},
+      {"\\", {'\t', true}, false, "a backslash where it may escape"},
+      {std::string(1, '\0'), {',', false}, false, "NUL"},
+      {"\x80", {',', false}, false, "0x80"},
+      {"\xC3\xA9", {';', false}, false, "a good sequence"},
+      {"\xFF", {'|', false}, false, "0xFF"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 40u}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(testing::Message() << c.why << " at " << at << " of " << length);
+        std::string line;
+        for (std::size_t i = 0; i < length; ++i) line += i % 5 == 4 ? c.dialect.separator : 'a';
+        line.replace(at, 1, c.bytes);
+        FieldList plain;
+        plain.unquoted = "left from a line before";
+        const bool taken = split_plain_ascii(line, c.dialect, plain);
+        EXPECT_EQ(taken, c.plain);
+        if (!taken) continue;
+        EXPECT_EQ(Fields(plain.fields.begin(), plain.fields.end()), split(line, c.dialect));
+        EXPECT_EQ(plain.unquoted, "");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvin

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "table/read/input_check.h"
 #include "tests/table/table_fixtures.h"
 
 namespace korvin {
@@ -147,6 +148,48 @@ TEST(ReadRow, Lines) {
     EXPECT_EQ(bits(row.reynolds), bits(c.row.reynolds));
     EXPECT_EQ(row.has_measured, c.row.has_measured);
     EXPECT_EQ(bits(row.measured), bits(c.row.measured));
+  }
+}
+
+// A plain ASCII line is split in one pass that also stands for the UTF-8
+// check; any other line is checked, then split in full: a bad byte, a NUL, a
+// good sequence and a quote at every place around the sixteen-byte steps.
+TEST(ReadRow, EveryLineIsCheckedOrPlainAscii) {
+  struct Case {
+    std::string bytes;  // in the blanks before the diameter
+    LineKind kind;
+    bool not_utf8;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\xE9", LineKind::kBad, true, "Latin-1"},
+      {std::string(1, '\0'), LineKind::kBad, true, "NUL"},
+      {"\xC3", LineKind::kBad, true, "a cut sequence"},
+      {"\xC3\xA9", LineKind::kBad, false, "a good sequence, then no number"},
+      {"\"4\"", LineKind::kData, false, "a quoted diameter"},
+      {"4", LineKind::kData, false, "plain"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t blanks = 0; blanks <= 36; ++blanks) {
+      SCOPED_TRACE(testing::Message() << c.why << " after " << blanks << " blanks");
+      const std::string line = "0.35," + std::string(blanks, ' ') + c.bytes + ",2e5";
+      ColumnMapping layout;
+      TableRow row;
+      FieldList fields;
+      std::string error;
+      RowFault fault;
+      EXPECT_EQ(read_row(line, layout, row, fields, error, &fault), c.kind);
+      if (c.kind == LineKind::kData) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(bits(row.diameter), bits(4.0f));
+        EXPECT_EQ(bits(row.reynolds), bits(2e5f));
+      } else if (c.not_utf8) {
+        EXPECT_EQ(error, bad_line_error(line, 5 + blanks));
+        EXPECT_EQ(fault.kind, FaultKind::kNotUtf8);
+      } else {
+        EXPECT_NE(fault.kind, FaultKind::kNotUtf8);
+      }
+    }
   }
 }
 
