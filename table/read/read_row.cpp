@@ -192,7 +192,9 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
     const std::size_t column = mapping.column[f];
     if (column == kNoColumn || column >= count) continue;
     const std::string_view written = trim(fields[column]);
-    const std::string_view field = number_text(written, mapping.line, rooms[f]);
+    // number_text, but for the trim already done.
+    const std::string_view field =
+        mapping.line.decimal_comma ? with_decimal_point(written, rooms[f]) : written;
     texts[f] = field;
     const NumberRead read =
         read_number(field, values[f], nearest[f], decimals[f],
