@@ -1,5 +1,8 @@
 #include "table/read/fields.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "table/read/byte_chunk.h"
 #include "table/read/text.h"
 
@@ -29,10 +32,12 @@ char unescaped(char c) {
 }
 
 // The plain case of every machine-written numeric file: no quotes and no
-// escapes. One pass over sixteen bytes at a time cuts the fields at the
-// separator bits; false, with fields left part-filled, where the line holds
-// a quote or (escapes) a backslash and so needs the full reading, or (ascii)
-// a byte from 0x80 or a NUL.
+// escapes. One pass over sixteen bytes at a time marks the separators;
+// false, with fields left part-filled, where the line holds a quote or
+// (escapes) a backslash and so needs the full reading, or (ascii) a byte
+// from 0x80 or a NUL. The marks of up to 64 bytes are gathered before the
+// fields are cut: the cuts of a short line are then one loop as long on
+// every row, where a loop per chunk would end at a different place on each.
 bool split_plain(std::string_view line, char separator, bool escapes, bool ascii,
                  std::vector<std::string_view>& fields) {
   const char* const data = line.data();
@@ -42,35 +47,44 @@ bool split_plain(std::string_view line, char separator, bool escapes, bool ascii
     const unsigned special = chunk.equal_bits('"') | chunk.equal_bits(other);
     return ascii ? special | chunk.high_bits() | chunk.equal_bits('\0') : special;
   };
+  constexpr std::size_t kWindow = 64;
   std::size_t start = 0;  // of the field being cut
-  const auto cut = [&](std::size_t i, unsigned bits) {
-    for (; bits != 0; bits &= bits - 1) {
-      const std::size_t at = i + first_bit(bits);
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t base = i;
+    std::uint64_t separators = 0;
+    std::uint64_t stops = 0;
+    for (; i + kChunkBytes <= size && i < base + kWindow; i += kChunkBytes) {
+      const Chunk chunk = load_chunk(data + i);
+      separators |= std::uint64_t{chunk.equal_bits(separator)} << (i - base);
+      stops |= std::uint64_t{refused(chunk)} << (i - base);
+    }
+    if (i < size && i < base + kWindow) {
+      // Fewer than 16 bytes are left, and room for them in the window.
+      if (size >= kChunkBytes) {
+        // As the end of a chunk that overlaps the one before, its bytes
+        // already seen shifted out.
+        const std::size_t last = size - kChunkBytes;
+        const Chunk chunk = load_chunk(data + last);
+        const std::size_t seen = i - last;
+        separators |= std::uint64_t{chunk.equal_bits(separator) >> seen} << (i - base);
+        stops |= std::uint64_t{refused(chunk) >> seen} << (i - base);
+      } else {
+        for (std::size_t k = i; k < size; ++k) {
+          const auto byte = static_cast<unsigned char>(data[k]);
+          const bool stop =
+              data[k] == '"' || data[k] == other || (ascii && (byte == 0 || byte >= 0x80));
+          separators |= std::uint64_t{data[k] == separator} << (k - base);
+          stops |= std::uint64_t{stop} << (k - base);
+        }
+      }
+      i = size;
+    }
+    if (stops != 0) return false;
+    for (; separators != 0; separators &= separators - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(separators));
       fields.push_back(line.substr(start, at - start));
       start = at + 1;
-    }
-  };
-  std::size_t i = 0;
-  for (; i + kChunkBytes <= size; i += kChunkBytes) {
-    const Chunk chunk = load_chunk(data + i);
-    if (refused(chunk) != 0) return false;
-    cut(i, chunk.equal_bits(separator));
-  }
-  if (i < size && size >= kChunkBytes) {
-    // The last few bytes as the end of a chunk that overlaps the one before,
-    // its bytes already seen shifted out.
-    const std::size_t last = size - kChunkBytes;
-    const Chunk chunk = load_chunk(data + last);
-    const unsigned seen = static_cast<unsigned>(i - last);
-    if ((refused(chunk) >> seen) != 0) return false;
-    cut(i, chunk.equal_bits(separator) >> seen);
-  } else {
-    for (; i < size; ++i) {
-      const auto byte = static_cast<unsigned char>(data[i]);
-      if (data[i] == '"' || data[i] == other || (ascii && (byte == 0 || byte >= 0x80))) {
-        return false;
-      }
-      if (data[i] == separator) cut(i, 1);
     }
   }
   fields.push_back(line.substr(start));

@@ -219,6 +219,27 @@ TEST(SplitFieldsOfADialect, SeparatorsAtEveryPlaceAroundTheSteps) {
   }
 }
 
+// The separators of a line are gathered 64 bytes at a time: in long lines,
+// a separator, a quote and a byte from 0x80 at every place around the ends
+// of those windows.
+TEST(SplitFieldsOfADialect, LongLinesAcrossTheWindows) {
+  for (std::size_t length : {63u, 64u, 65u, 79u, 80u, 81u, 127u, 128u, 129u, 140u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      SCOPED_TRACE(testing::Message() << "at " << at << " of " << length);
+      std::string line(length, 'a');
+      line[at] = ',';
+      EXPECT_EQ(split(line, {',', false}),
+                (Fields{std::string(at, 'a'), std::string(length - at - 1, 'a')}));
+      line[at] = '"';
+      FieldList list;
+      EXPECT_FALSE(split_plain_ascii(line, {',', false}, list)) << "a quote";
+      line[at] = '\xE9';
+      EXPECT_FALSE(split_plain_ascii(line, {',', false}, list)) << "a byte from 0x80";
+      EXPECT_EQ(split(line, {',', false}), Fields{line}) << "kept by split_fields";
+    }
+  }
+}
+
 // A quote (or, with escapes, a backslash) anywhere in the line sends it to
 // the full reading: a separator inside quotes, or an escape, placed at every
 // place around the steps, is never cut as a plain field.
