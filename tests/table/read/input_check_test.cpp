@@ -71,8 +71,8 @@ TEST(CheckInputStart, ByteThatIsNoUtf8) {
             "or ASCII text (convert it first, e.g. iconv -f WINDOWS-1252 -t UTF-8)");
 }
 
-// Past the start every line is checked on its own, ASCII a word at a time:
-// the first bad byte is found wherever it stands in the word.
+// Past the start every line is checked on its own, ASCII many bytes at a
+// time: the first bad byte is found wherever it stands among them.
 TEST(FindBadByte, EveryLine) {
   struct Case {
     std::string line;
