@@ -1,6 +1,8 @@
 #include "table/read/number.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "table/read/text.h"
@@ -141,6 +143,28 @@ NumberRead read_number(std::string_view text, float& value, double& nearest, Fie
 NumberRead read_number(std::string_view text, float& value, double& nearest) {
   FieldDecimal decimal;
   return read_number(text, value, nearest, decimal);
+}
+
+// The single that the shortest text of v reads as, without the text: the
+// single nearest v. Every boundary between the values that round to one
+// single and those that round to the next (a midpoint between two singles,
+// the edge of the range) is a double, and the text rounds to v, so the text
+// and v lie on the same side of each. False where v is itself such a
+// midpoint (the text, a little off it, decides) or lies beyond the normal
+// singles (the text's reading says what becomes of it).
+bool single_of_shortest_text(double v, float& single) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude <= std::numeric_limits<float>::max())) return false;  // NaN too
+  if (v != 0 && magnitude < std::numeric_limits<float>::min()) return false;
+  const float nearest = static_cast<float>(v);
+  if (static_cast<double>(nearest) != v) {
+    const float other =
+        std::nextafter(nearest, v > nearest ? std::numeric_limits<float>::infinity()
+                                            : -std::numeric_limits<float>::infinity());
+    if ((static_cast<double>(nearest) + other) / 2 == v) return false;
+  }
+  single = nearest;
+  return true;
 }
 
 NumberRead read_number(std::string_view text, float& value) {

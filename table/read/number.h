@@ -49,4 +49,11 @@ NumberRead read_number(std::string_view text, float& value, double& nearest, Fie
 NumberRead read_number(std::string_view text, float& value, double& nearest);
 NumberRead read_number(std::string_view text, float& value);
 
+// The single that read_number gives for the shortest text of the double v,
+// found without the text (v is then the double it gives); false where only
+// the text can tell (v halfway between two singles, or beyond the normal
+// singles).
+//   0.4692788229948357 -> true, 0.46927882f   1e-40 -> false
+bool single_of_shortest_text(double v, float& single);
+
 }  // namespace korvin

@@ -46,15 +46,23 @@ bool positive(double v) { return v > 0 && std::isfinite(v); }
 }  // namespace
 
 bool material_expansion(std::string_view material, double& alpha) {
-  std::string name = folded_name(material);
-  std::erase(name, '_');
+  // The name as kMaterials keeps it: lower case, without blanks, - and _;
+  // folded in place, as every raw row names its materials.
+  char folded[64];
+  std::size_t length = 0;
+  for (const char c : material) {
+    if (is_blank(c) || c == '-' || c == '_') continue;
+    if (length == sizeof folded) return false;  // far longer than any name known
+    folded[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  std::string_view name(folded, length);
   // A grade number written as a float (304.0, or 316,0 with a decimal comma),
   // as pandas writes a numeric column that has a blank in it.
   const std::size_t mark = name.find_first_of(".,");
-  if (mark != std::string::npos && mark > 0 && mark + 1 < name.size() &&
+  if (mark != std::string_view::npos && mark > 0 && mark + 1 < name.size() &&
       name.find_first_not_of("0123456789") == mark &&
-      name.find_first_not_of('0', mark + 1) == std::string::npos) {
-    name.resize(mark);
+      name.find_first_not_of('0', mark + 1) == std::string_view::npos) {
+    name = name.substr(0, mark);
   }
   for (const Material& m : kMaterials) {
     if (name == m.name) {

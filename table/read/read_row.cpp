@@ -164,6 +164,35 @@ bool read_row_taps(const std::vector<std::string_view>& fields, const ColumnMapp
   return false;
 }
 
+// A reduced row from its fields read to the nearest single and double; the
+// diameter's text and scan are read only for a diameter in millimetres.
+void fill_row(const float* values, const double* nearest, bool has_measured, bool diameter_mm,
+              std::string_view diameter_text, const DecimalScan& diameter_scan, TableRow& row) {
+  row.beta = values[kBetaInput];
+  row.reynolds = values[kReynoldsInput];
+  row.has_measured = has_measured;
+  row.measured = has_measured ? values[kMeasuredInput] : 0.0f;
+  row.beta_double = nearest[kBetaInput];
+  row.reynolds_double = nearest[kReynoldsInput];
+  row.measured_double = has_measured ? nearest[kMeasuredInput] : 0.0;
+  row.diameter_in_mm = diameter_mm;
+  row.raw = false;
+  row.bore = 0;
+  row.epsilon = 1;
+  row.pressure_ratio = kAbsent;
+  if (diameter_mm) {
+    row.diameter_field = values[kDiameterInput];
+    row.diameter_mm = nearest[kDiameterInput];
+    inches_from_millimetres(diameter_text, diameter_scan, nearest[kDiameterInput], row.diameter,
+                            row.diameter_double);
+  } else {
+    row.diameter_field = 0;
+    row.diameter = values[kDiameterInput];
+    row.diameter_double = nearest[kDiameterInput];
+    row.diameter_mm = nearest[kDiameterInput] * kMillimetresPerInch;
+  }
+}
+
 LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
                      TableRow& row, std::string& error, RowFault* fault) {
   if (mapping.raw) return read_raw_fields(fields, mapping, row, error, fault);
@@ -222,30 +251,9 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
     error = name + " " + quoted(written) + " is beyond single precision";
     return bad(fault, FaultKind::kBeyondSingle, f);
   }
-  row.beta = values[kBetaInput];
-  row.reynolds = values[kReynoldsInput];
-  row.has_measured = has_measured;
-  row.measured = has_measured ? values[kMeasuredInput] : 0.0f;
   for (int f = 0; f < kInputFieldCount; ++f) row.decimal[f] = decimals[f];
-  row.beta_double = nearest[kBetaInput];
-  row.reynolds_double = nearest[kReynoldsInput];
-  row.measured_double = has_measured ? nearest[kMeasuredInput] : 0.0;
-  row.diameter_in_mm = mapping.diameter_mm;
-  row.raw = false;
-  row.bore = 0;
-  row.epsilon = 1;
-  row.pressure_ratio = kAbsent;
-  if (mapping.diameter_mm) {
-    row.diameter_field = values[kDiameterInput];
-    row.diameter_mm = nearest[kDiameterInput];
-    inches_from_millimetres(texts[kDiameterInput], diameter_scan, nearest[kDiameterInput],
-                            row.diameter, row.diameter_double);
-  } else {
-    row.diameter_field = 0;
-    row.diameter = values[kDiameterInput];
-    row.diameter_double = nearest[kDiameterInput];
-    row.diameter_mm = nearest[kDiameterInput] * kMillimetresPerInch;
-  }
+  fill_row(values, nearest, has_measured, mapping.diameter_mm, texts[kDiameterInput], diameter_scan,
+           row);
   return LineKind::kData;
 }
 
@@ -304,6 +312,34 @@ bool raw_alpha(const std::vector<std::string_view>& fields, const ColumnMapping&
   error = std::string(kRawInputNames[material_field]) + " " + quoted(fields[column]) +
           " is not a known material (" + std::string(material_names()) + ")";
   return false;
+}
+
+// The reduction's values read as the reduced row of their shortest texts
+// would be, the first field_count of beta, diameter, reynolds and measured;
+// false, leaving row to that reading, where a value needs its text.
+bool read_reduction(const double* values, int field_count, bool diameter_mm, TableRow& row) {
+  float singles[kInputFieldCount] = {};
+  double nearest[kInputFieldCount] = {};
+  for (int f = 0; f < field_count; ++f) {
+    if (!single_of_shortest_text(values[f], singles[f])) return false;
+    nearest[f] = values[f];
+  }
+  // A diameter in millimetres is made inches from its digits.
+  char text[32];
+  std::string_view diameter_text;
+  DecimalScan scan;
+  if (diameter_mm) {
+    const auto end = std::to_chars(text, text + sizeof text, values[kDiameterInput]).ptr;
+    diameter_text = std::string_view(text, static_cast<std::size_t>(end - text));
+    FieldDecimal decimal;
+    if (read_number(diameter_text, singles[kDiameterInput], nearest[kDiameterInput], decimal,
+                    &scan) != NumberRead::kOk) {
+      return false;
+    }
+  }
+  for (FieldDecimal& d : row.decimal) d = {};
+  fill_row(singles, nearest, field_count > kMeasuredInput, diameter_mm, diameter_text, scan, row);
+  return true;
 }
 
 LineKind read_raw_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
@@ -390,19 +426,21 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
     if (mapping.solve_mode == SolveMode::kBore) values[kBetaInput] = 0.5;
     if (mapping.solve_mode == SolveMode::kMassFlow) values[kReynoldsInput] = 1e5;
   }
-  char text[4][32];
-  std::vector<std::string_view> reduced_fields;
-  for (int i = 0; i < field_count; ++i) {
-    const auto end = std::to_chars(text[i], text[i] + sizeof text[i], values[i]).ptr;
-    reduced_fields.emplace_back(text[i], static_cast<std::size_t>(end - text[i]));
+  if (!read_reduction(values, field_count, mapping.diameter_mm, row)) {
+    char text[4][32];
+    std::vector<std::string_view> reduced_fields;
+    for (int i = 0; i < field_count; ++i) {
+      const auto end = std::to_chars(text[i], text[i] + sizeof text[i], values[i]).ptr;
+      reduced_fields.emplace_back(text[i], static_cast<std::size_t>(end - text[i]));
+    }
+    ColumnMapping positional;
+    positional.diameter_mm = mapping.diameter_mm;
+    const LineKind kind = read_fields(reduced_fields, positional, row, error, fault);
+    if (kind != LineKind::kData) return kind;
   }
-  ColumnMapping positional;
-  positional.diameter_mm = mapping.diameter_mm;
-  positional.taps = taps;
-  const LineKind kind = read_fields(reduced_fields, positional, row, error, fault);
-  if (kind != LineKind::kData) return kind;
-  // The texts above live only here: the output writes the reduction from its
-  // doubles, which are what those texts read back as.
+  row.taps = taps;
+  // The output writes the reduction from its doubles, which are what their
+  // shortest texts read back as.
   for (std::string_view& t : row.text) t = {};
   row.raw = true;
   row.bore = reduced.bore * per_metre;
@@ -430,6 +468,7 @@ LineKind read_raw_fields(const std::vector<std::string_view>& fields, const Colu
 bool is_missing_value(std::string_view field) {
   constexpr std::string_view kMissing[] = {"", "na", "n/a", "nan", "null", "none", "#n/a", "-"};
   field = trim(field);
+  if (field.size() > 4) return false;  // longer than every marker, as most numbers are
   for (const std::string_view m : kMissing) {
     if (same_ignoring_case(field, m)) return true;
   }

@@ -8,7 +8,9 @@
 #include <bit>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -166,6 +168,81 @@ TEST(ReadNumber, AlsoToTheNearestDouble) {
     EXPECT_EQ(bits(v), bits(c.single)) << c.text;
     EXPECT_EQ(d, c.nearest) << c.text;
   }
+}
+
+// The single of a double's shortest text, against read_number of that text.
+float single_of_text(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  float single = 0;
+  double nearest = 0;
+  EXPECT_EQ(
+      read_number(std::string_view(text, static_cast<std::size_t>(end - text)), single, nearest),
+      NumberRead::kOk);
+  EXPECT_EQ(nearest, v);
+  return single;
+}
+
+TEST(SingleOfShortestText, IsTheTextsSingleOrDefersToTheText) {
+  // 1 + 2^-24 lies halfway between the singles 1 and 1 + 2^-23.
+  const double midpoint = 1 + 0x1p-24;
+  struct Case {
+    double v;
+    bool known;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.4692788229948357, true, "a reduced beta"},
+      {0.5, true, "a single itself"},
+      {0.0, true, "zero"},
+      {-0.0, true, "minus zero keeps its sign"},
+      {midpoint, false, "halfway between two singles: only the text tells"},
+      {-midpoint, false, "halfway, below zero"},
+      {std::nextafter(midpoint, 2.0), true, "just above halfway"},
+      {std::nextafter(midpoint, 0.0), true, "just below halfway"},
+      {FLT_MAX, true, "the largest single"},
+      {std::nextafter(static_cast<double>(FLT_MAX), 1e300), false, "beyond the largest single"},
+      {FLT_MIN, true, "the smallest normal single"},
+      {1e-40, false, "a subnormal single"},
+      {1e300, false, "far beyond the singles"},
+      {std::numeric_limits<double>::infinity(), false, "infinity"},
+      {std::numeric_limits<double>::quiet_NaN(), false, "NaN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    float single = 7;
+    ASSERT_EQ(single_of_shortest_text(c.v, single), c.known);
+    if (c.known) {
+      EXPECT_EQ(bits(single), bits(single_of_text(c.v)));
+    } else {
+      EXPECT_EQ(single, 7);
+    }
+  }
+}
+
+TEST(SingleOfShortestText, AgreesWithTheTextNearEveryKindOfBoundary) {
+  // Doubles a few units from the midpoints between singles, where rounding
+  // twice (the text to a double, then to a single) could go astray, and
+  // doubles spread over the whole range of the normal singles.
+  std::mt19937_64 random(24);
+  std::uniform_int_distribution<std::uint32_t> float_bits(0x00800000u, 0x7F7FFFFEu);
+  std::uniform_real_distribution<double> exponent(-37.0, 38.0);
+  int known = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float low = std::bit_cast<float>(float_bits(random));
+    const double midpoint =
+        (static_cast<double>(low) + std::nextafter(low, std::numeric_limits<float>::infinity())) /
+        2;
+    double near = midpoint;
+    for (int k = 0; k < (i % 4) + 1; ++k) near = std::nextafter(near, i % 2 ? 0.0 : 1e300);
+    for (const double v : {near, -near, std::pow(10.0, exponent(random))}) {
+      float single = 0;
+      if (!single_of_shortest_text(v, single)) continue;
+      ++known;
+      ASSERT_EQ(bits(single), bits(single_of_text(v))) << v;
+    }
+  }
+  EXPECT_GT(known, 50000);  // every value here but none has a single of its own
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ TEST(RawRow, Materials) {
       {"Carbon Steel", 0.00000620 * 1.8},
       {"carbon_steel", 0.00000620 * 1.8},
       {"MONEL", 0.00000795 * 1.8},
+      {" \tcarbon  steel\t ", 0.00000620 * 1.8},
       // pandas writes a column of grade numbers with a blank in it as floats,
       // and with decimal=',' as German floats.
       {"304.0", 0.00000925 * 1.8},
@@ -243,6 +244,7 @@ TEST(RawRow, Materials) {
   EXPECT_FALSE(material_expansion("304.5", alpha));
   EXPECT_FALSE(material_expansion("316.", alpha));
   EXPECT_FALSE(material_expansion(".0", alpha));
+  EXPECT_FALSE(material_expansion("carbon steel" + std::string(80, 'x'), alpha));
   EXPECT_EQ(alpha, 7);
 }
 
