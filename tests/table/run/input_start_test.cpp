@@ -19,7 +19,9 @@ namespace korvin {
 namespace {
 
 // Refused as a whole, whatever the blocks: one message, no row, even when the
-// rows would come in the first block.
+// rows would come in the first block. The pipe is given the input in one
+// write: a pipe that pauses before its start is in hands on the rows it has
+// given (they stream as they come), which the pipe's timing would decide.
 TEST(InputStart, RefusedInputWritesNothing) {
   std::string utf16 = "\xFF\xFE";
   for (const char c : std::string("0.35,4,2e5\n")) utf16 += std::string{c, '\0'};
@@ -31,7 +33,7 @@ TEST(InputStart, RefusedInputWritesNothing) {
       TableOptions options;
       options.block_size = chunk;
       options.jobs = 2;
-      const RunOutput o = run_text(input, options, true, chunk);
+      const RunOutput o = run_text(input, options, true, input.size());
       EXPECT_EQ(o.out, "");
       EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
       EXPECT_TRUE(o.stopped);
