@@ -8,26 +8,32 @@
 namespace korvin {
 namespace {
 
-void put_json_number(std::string_view s, std::string& out) {
+// At p, which has room for s.size() + 1 (a bare point may gain a zero).
+char* put_json_number(std::string_view s, char* p) {
+  const auto put = [&p](std::string_view part) {
+    std::memcpy(p, part.data(), part.size());
+    p += part.size();
+  };
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') out += '-';
+    if (s[i] == '-') *p++ = '-';
     ++i;
   }
   std::size_t int_begin = i;
   while (i < s.size() && is_digit(s[i])) ++i;
   std::string_view whole = s.substr(int_begin, i - int_begin);
   while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  out += whole.empty() ? "0" : whole;
+  put(whole.empty() ? "0" : whole);
   if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
     const std::size_t frac_begin = ++i;
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i > frac_begin) {
-      out += '.';
-      out += s.substr(frac_begin, i - frac_begin);
+      *p++ = '.';
+      put(s.substr(frac_begin, i - frac_begin));
     }
   }
-  out += s.substr(i);  // the exponent, which JSON takes as the reader does
+  put(s.substr(i));  // the exponent, which JSON takes as the reader does
+  return p;
 }
 
 // Most texts are JSON numbers already and are taken whole: an optional '-',
@@ -53,11 +59,20 @@ void put_echoed_number(std::string_view written, char decimal_mark, bool json, s
     if (is_json_number(written)) {
       out += written;
     } else {
-      put_json_number(written, out);
+      const std::size_t at = out.size();
+      out.resize(at + written.size() + 1);
+      out.resize(static_cast<std::size_t>(put_json_number(written, out.data() + at) - out.data()));
     }
     return;
   }
   for (const char c : written) out += c == '.' || c == ',' ? decimal_mark : c;
+}
+
+char* put_echoed_json_number(std::string_view written, char* p) {
+  written = trim(written);
+  if (!is_json_number(written)) return put_json_number(written, p);
+  std::memcpy(p, written.data(), written.size());
+  return p + written.size();
 }
 
 char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {

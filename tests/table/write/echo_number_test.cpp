@@ -63,6 +63,11 @@ TEST(PutEchoedNumber, JsonNumbers) {
     std::string out;
     put_echoed_number(c.written, '.', true, out);
     EXPECT_EQ(out, c.out);
+    // Room for one more byte than written, as the buffer's callers give.
+    std::string buf(c.written.size() + 1, '#');
+    const char* end = put_echoed_json_number(c.written, buf.data());
+    EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(end - buf.data())), c.out)
+        << "into a buffer";
   }
 }
 
