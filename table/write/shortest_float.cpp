@@ -218,7 +218,10 @@ char* put_real(char* p, Real v, double exact_limit) {
   }
   const auto decimal = jkj::dragonbox::to_decimal(v);
   char* const start = p;
-  if (decimal.is_negative) *p++ = '-';
+  // Residuals take either sign as it comes: a branch on it would often be
+  // mispredicted.
+  *p = '-';
+  p += decimal.is_negative ? 1 : 0;
   char* const end =
       put_text<width>(p, decimal.significand, decimal.exponent, std::fabs(v) < exact_limit);
   return end != nullptr ? end : std::to_chars(start, start + kShortestRoom, v).ptr;
