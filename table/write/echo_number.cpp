@@ -1,6 +1,7 @@
 #include "table/write/echo_number.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "table/read/text.h"
@@ -51,6 +52,27 @@ bool is_json_number(std::string_view s) {
   return i == s.size() || s[i] == 'e' || s[i] == 'E';
 }
 
+// Whether a byte of x is c: the classic test for a zero byte of x ^ c...c.
+template <class Word>
+bool has_byte(Word x, char c) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
+  const Word v = x ^ static_cast<Word>(kOnes * static_cast<unsigned char>(c));
+  return ((v - kOnes) & ~v & static_cast<Word>(kOnes * 0x80)) != 0;
+}
+
+// The n bytes at s copied to p and looked at for c in two words that
+// overlap where n is less than twice their size (n from sizeof(Word) to
+// 2 sizeof(Word)): no call, no loop over the bytes.
+template <class Word>
+bool copy_finding(const char* s, std::size_t n, char* p, char c) {
+  Word first, last;
+  std::memcpy(&first, s, sizeof first);
+  std::memcpy(&last, s + n - sizeof last, sizeof last);
+  std::memcpy(p, &first, sizeof first);
+  std::memcpy(p + n - sizeof last, &last, sizeof last);
+  return has_byte(first, c) || has_byte(last, c);
+}
+
 }  // namespace
 
 void put_echoed_number(std::string_view written, char decimal_mark, bool json, std::string& out) {
@@ -77,10 +99,20 @@ char* put_echoed_json_number(std::string_view written, char* p) {
 
 char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
   written = trim(written);
-  std::memcpy(p, written.data(), written.size());
-  char* const end = p + written.size();
+  const std::size_t n = written.size();
+  char* const end = p + n;
   const char other = decimal_mark == '.' ? ',' : '.';
-  if (std::memchr(p, other, written.size()) != nullptr) std::replace(p, end, other, decimal_mark);
+  // Input numbers are mostly of 4 to 16 characters.
+  bool found = false;
+  if (n >= 8 && n <= 16) {
+    found = copy_finding<std::uint64_t>(written.data(), n, p, other);
+  } else if (n >= 4 && n < 8) {
+    found = copy_finding<std::uint32_t>(written.data(), n, p, other);
+  } else {
+    std::memcpy(p, written.data(), n);
+    found = std::memchr(p, other, n) != nullptr;
+  }
+  if (found) std::replace(p, end, other, decimal_mark);
   return end;
 }
 
