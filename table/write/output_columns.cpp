@@ -1,14 +1,12 @@
 #include "table/write/output_columns.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
 
-#include "table/write/csv_style.h"
 #include "table/write/echo_number.h"
+#include "table/write/field_writer.h"
 #include "table/write/shortest_float.h"
 #include "table/write/solved_columns.h"
 
@@ -52,55 +50,12 @@ using Fill = void (*)(const TableRow& row, const RowResult& r, OutputCell& cell)
 // empty: they differ from equation to equation.
 bool solving(const TableRow& row, SolveMode mode) { return row.solved && row.solve_mode == mode; }
 
-// ---- The same columns written straight into the record ----
-
-// A row's record laid out in a buffer on the stack and appended in one piece;
-// what has no fixed room (a carried text, a long input number, limits that
-// the style must quote) is appended where it stands.
-struct RowWriter {
-  const RecordLayout& layout;
-  std::string& out;
-  char* buf;
-  bool json;
-  bool decimal_comma;
-  char mark;
-  bool limits_as_is;  // the limits' conditions need no quotes or escapes
-
-  char* flush(char* p) const {
-    out.append(buf, static_cast<std::size_t>(p - buf));
-    return buf;
-  }
-  char* number(char* start, char* end) const {
-    if (decimal_comma) use_decimal_comma(start, end);
-    return end;
-  }
-};
-
-// Input numbers up to this length are laid out in the buffer.
-constexpr std::size_t kMaxEchoedInBuffer = 32;
-
-char* put_single(char* p, const RowWriter& w, bool present, float v) {
-  if (!present || !std::isfinite(v)) return w.layout.put_empty(p);
-  return w.number(p, put_shortest(p, v));
-}
-
-char* put_double(char* p, const RowWriter& w, bool present, double v) {
-  if (!present || !std::isfinite(v)) return w.layout.put_empty(p);
-  return w.number(p, put_shortest(p, v));
-}
-
+// The same columns written straight into the record (field_writer.h): an
+// input number as input_cell makes its cell.
 char* put_input(char* p, const RowWriter& w, const TableRow& row, InputField f, bool present,
                 float v, double raw_value) {
   const std::string_view text = row.text[f];
-  if (!text.empty()) {
-    if (!present) return w.layout.put_empty(p);
-    if (text.size() > kMaxEchoedInBuffer) {
-      p = w.flush(p);
-      put_echoed_number(text, w.mark, w.json, w.out);
-      return p;
-    }
-    return w.json ? put_echoed_json_number(text, p) : put_echoed_number(text, w.mark, p);
-  }
+  if (!text.empty()) return present ? put_echoed(p, w, text) : w.layout.put_empty(p);
   if (row.raw) return put_double(p, w, present, raw_value);
   const FieldDecimal& d = row.decimal[f];
   if (!present || !std::isfinite(v) || d.digits == 0) return put_single(p, w, present, v);
@@ -144,31 +99,12 @@ char* put_epsilon(char* p, const TableRow& row, const RowResult&, const RowWrite
   return put_double(p, w, !row.solved || row.solve_mode == SolveMode::kMassFlow, row.epsilon);
 }
 
-// Status codes are small: one digit, or the general way.
-char* put_code(char* p, long long code) {
-  if (code >= 0 && code < 10) {
-    *p = static_cast<char>('0' + code);
-    return p + 1;
-  }
-  return std::to_chars(p, p + 24, code).ptr;
-}
-
 char* put_status_api1990(char* p, const TableRow&, const RowResult& r, const RowWriter&) {
   return put_code(p, r.status_api1990);
 }
 
 char* put_status_api1985_asme1984(char* p, const TableRow&, const RowResult& r, const RowWriter&) {
   return put_code(p, r.status_api1985_asme1984);
-}
-
-char* put_ten_thousandths_field(char* p, const RowWriter& w, bool present, double v) {
-  // As set_ten_thousandths makes the cell.
-  const double rounded = std::round(v * 10000) / 10000;
-  if (!present || !std::isfinite(rounded)) return w.layout.put_empty(p);
-  std::uint32_t digits = 0;
-  int exponent = 0;
-  if (!ten_thousandths_digits(v, digits, exponent)) return w.number(p, put_shortest(p, rounded));
-  return w.number(p, put_shortest_decimal(p, false, digits, exponent));
 }
 
 char* put_uncertainty(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
@@ -178,11 +114,6 @@ char* put_uncertainty(char* p, const TableRow&, const RowResult& r, const RowWri
 char* put_uncertainty_measured(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
   return put_ten_thousandths_field(p, w, r.has_uncertainty_measured, r.uncertainty_measured);
 }
-
-// The room a field's value takes in the buffer at most: a number (written in
-// pieces of fixed size), a code, an input number, or the limits in quotes.
-constexpr std::size_t kValueRoom =
-    std::max({kShortestRoom, std::size_t{24}, kMaxEchoedInBuffer + 1, kMaxFailuresLength + 2});
 
 void beta_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
   input_cell(row, kBetaInput, !solving(row, SolveMode::kBore), row.beta, row.beta_double, cell);
@@ -281,7 +212,7 @@ void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& 
   set_ten_thousandths(cell, r.has_uncertainty_measured, r.uncertainty_measured);
 }
 
-// The same column written straight into its record (direct_record.h):
+// The same column written straight into its record (field_writer.h):
 // writes its value at p and returns the end, or writes what it holds to
 // the record's string and returns where the buffer starts again.
 using Put = char* (*)(char* p, const TableRow& row, const RowResult& r, const RowWriter& w);
@@ -378,42 +309,6 @@ constexpr bool starts_fit_pieces() {
   return std::string_view("diameter_mm").size() + 4 <= RecordLayout::kPieceRoom;
 }
 static_assert(starts_fit_pieces());
-
-// Whether the conditions of the limits, whatever the row fails, are written
-// as they stand in the layout's style: decided once for each format and CSV
-// separator, from every condition of every equation.
-bool limits_as_is(const RecordLayout& layout) {
-  struct AsIs {
-    bool csv[256];
-    bool tsv;
-    bool json;
-  };
-  static const AsIs as_is = [] {
-    std::string all;
-    for (int e = 0; e < kAllEquations; ++e) {
-      char text[kMaxFailuresLength];
-      all.append(text, put_failures(text, ~FailedLimits{0}, e));
-    }
-    AsIs a{};
-    for (int c = 0; c < 256; ++c) {
-      const RecordStyle csv{OutputFormat::kCsv, {static_cast<char>(c), false}};
-      a.csv[c] = RecordLayout(csv, {}).writes_as_is(all);
-    }
-    a.tsv = RecordLayout({OutputFormat::kTsv, {}}, {}).writes_as_is(all);
-    a.json = RecordLayout({OutputFormat::kJsonLines, {}}, {}).writes_as_is(all);
-    return a;
-  }();
-  const RecordStyle& style = layout.style();
-  switch (style.format) {
-    case OutputFormat::kCsv:
-      return as_is.csv[static_cast<unsigned char>(style.csv.separator)];
-    case OutputFormat::kTsv:
-      return as_is.tsv;
-    case OutputFormat::kJsonLines:
-      break;
-  }
-  return as_is.json;
-}
 
 // Each column's put called by name, as fill_each does.
 template <const auto& columns, std::size_t... I>
