@@ -123,8 +123,8 @@ void take_row(const TableSetup& setup, const TableRow& row, long long line_numbe
     const SummaryValues values = summary_values(row, result);
     if (values.present != 0) output.summary_values.push_back(values);
   } else {
-    output_cells(setup.mapping, row, result, output.fields, output.cells);
-    write_record(setup.layout, output.cells.data(), output.out);
+    write_output_record(setup.layout, setup.mapping, row, result, output.fields, output.cells,
+                        output.out);
   }
 }
 

@@ -18,4 +18,7 @@ void put_echoed_number(std::string_view written, char decimal_mark, bool json, s
 // The same for CSV and TSV at p, which has room for written; returns the end.
 char* put_echoed_number(std::string_view written, char decimal_mark, char* p);
 
+// The same for JSON Lines at p, which has room for written.size() + 1.
+char* put_echoed_json_number(std::string_view written, char* p);
+
 }  // namespace korvin

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <utility>
 
+#include "table/write/echo_number.h"
+#include "table/write/field_writer.h"
+#include "table/write/shortest_float.h"
 #include "table/write/solved_columns.h"
 
 namespace korvin {
@@ -47,6 +50,71 @@ using Fill = void (*)(const TableRow& row, const RowResult& r, OutputCell& cell)
 // empty: they differ from equation to equation.
 bool solving(const TableRow& row, SolveMode mode) { return row.solved && row.solve_mode == mode; }
 
+// The same columns written straight into the record (field_writer.h): an
+// input number as input_cell makes its cell.
+char* put_input(char* p, const RowWriter& w, const TableRow& row, InputField f, bool present,
+                float v, double raw_value) {
+  const std::string_view text = row.text[f];
+  if (!text.empty()) return present ? put_echoed(p, w, text) : w.layout.put_empty(p);
+  if (row.raw) return put_double(p, w, present, raw_value);
+  const FieldDecimal& d = row.decimal[f];
+  if (!present || !std::isfinite(v) || d.digits == 0) return put_single(p, w, present, v);
+  return w.number(p, put_shortest_decimal(p, std::signbit(v), d.digits, d.exponent));
+}
+
+template <int e>
+char* put_equation(char* p, const RowWriter& w, bool present, double v) {
+  if constexpr (kEquations[e].precision == Precision::kSingle) {
+    return put_single(p, w, present, static_cast<float>(v));
+  } else {
+    return put_double(p, w, present, v);
+  }
+}
+
+char* put_beta(char* p, const TableRow& row, const RowResult&, const RowWriter& w) {
+  return put_input(p, w, row, kBetaInput, !solving(row, SolveMode::kBore), row.beta,
+                   row.beta_double);
+}
+
+char* put_diameter(char* p, const TableRow& row, const RowResult&, const RowWriter& w) {
+  return put_input(p, w, row, kDiameterInput, true,
+                   row.diameter_in_mm ? row.diameter_field : row.diameter,
+                   row.diameter_in_mm ? row.diameter_mm : row.diameter_double);
+}
+
+char* put_reynolds(char* p, const TableRow& row, const RowResult&, const RowWriter& w) {
+  return put_input(p, w, row, kReynoldsInput, !solving(row, SolveMode::kMassFlow), row.reynolds,
+                   row.reynolds_double);
+}
+
+char* put_measured(char* p, const TableRow& row, const RowResult&, const RowWriter& w) {
+  return put_input(p, w, row, kMeasuredInput, row.has_measured, row.measured, row.measured_double);
+}
+
+char* put_bore(char* p, const TableRow& row, const RowResult&, const RowWriter& w) {
+  return put_double(p, w, !solving(row, SolveMode::kBore), row.bore);
+}
+
+char* put_epsilon(char* p, const TableRow& row, const RowResult&, const RowWriter& w) {
+  return put_double(p, w, !row.solved || row.solve_mode == SolveMode::kMassFlow, row.epsilon);
+}
+
+char* put_status_api1990(char* p, const TableRow&, const RowResult& r, const RowWriter&) {
+  return put_code(p, r.status_api1990);
+}
+
+char* put_status_api1985_asme1984(char* p, const TableRow&, const RowResult& r, const RowWriter&) {
+  return put_code(p, r.status_api1985_asme1984);
+}
+
+char* put_uncertainty(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
+  return put_ten_thousandths_field(p, w, r.has_uncertainty_iso2003, r.uncertainty_iso2003);
+}
+
+char* put_uncertainty_measured(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
+  return put_ten_thousandths_field(p, w, r.has_uncertainty_measured, r.uncertainty_measured);
+}
+
 void beta_cell(const TableRow& row, const RowResult&, OutputCell& cell) {
   input_cell(row, kBetaInput, !solving(row, SolveMode::kBore), row.beta, row.beta_double, cell);
 }
@@ -79,12 +147,18 @@ struct CdCell {
   static void fill(const TableRow&, const RowResult& r, OutputCell& cell) {
     equation_cell<e>(r.equation[e].has_cd, r.equation[e].cd, cell);
   }
+  static char* put(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
+    return put_equation<e>(p, w, r.equation[e].has_cd, r.equation[e].cd);
+  }
 };
 
 template <int e>
 struct ResidualCell {
   static void fill(const TableRow&, const RowResult& r, OutputCell& cell) {
     equation_cell<e>(r.equation[e].has_residual, r.equation[e].residual, cell);
+  }
+  static char* put(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
+    return put_equation<e>(p, w, r.equation[e].has_residual, r.equation[e].residual);
   }
 };
 
@@ -109,6 +183,23 @@ struct LimitsCell {
       set_text(cell, std::string_view(text, static_cast<std::size_t>(end - text)));
     }
   }
+  // Written in place; in quotes in JSON, and where the style would quote
+  // or escape them (a separator among their characters), the general way.
+  static char* put(char* p, const TableRow&, const RowResult& r, const RowWriter& w) {
+    char* const text = p + (w.json ? 1 : 0);
+    char* const end = put_failures(text, r.failed_limits, e);
+    if (end == text) return w.layout.put_empty(p);
+    if (!w.limits_as_is) {
+      // The text stays where it is: appending the buffer before p leaves it.
+      w.flush(p);
+      w.layout.append_text(std::string_view(text, static_cast<std::size_t>(end - text)), w.out);
+      return w.buf;
+    }
+    if (!w.json) return end;
+    *p = '"';
+    *end = '"';
+    return end + 1;
+  }
 };
 
 void uncertainty_cell(const TableRow&, const RowResult& r, OutputCell& cell) {
@@ -121,9 +212,15 @@ void uncertainty_measured_cell(const TableRow&, const RowResult& r, OutputCell& 
   set_ten_thousandths(cell, r.has_uncertainty_measured, r.uncertainty_measured);
 }
 
+// The same column written straight into its record (field_writer.h):
+// writes its value at p and returns the end, or writes what it holds to
+// the record's string and returns where the buffer starts again.
+using Put = char* (*)(char* p, const TableRow& row, const RowResult& r, const RowWriter& w);
+
 struct OutputColumn {
   const char* name;
   Fill fill;
+  Put put;
 };
 
 constexpr std::size_t kComputedColumns = 4 + 3 * kAllEquations + 3;
@@ -139,7 +236,7 @@ using Columns = std::array<OutputColumn, N>;
 template <template <int> class Kind, std::size_t N, std::size_t... E>
 constexpr void add_equation_columns(Columns<N>& c, std::size_t& n, std::index_sequence<E...>,
                                     const char* EquationDescriptor::*name) {
-  ((c[n++] = {kEquations[E].*name, Kind<E>::fill}), ...);
+  ((c[n++] = {kEquations[E].*name, Kind<E>::fill, Kind<E>::put}), ...);
 }
 
 // The columns in their order, from the table of equations; an array, so that
@@ -149,21 +246,22 @@ constexpr Columns<N> make_columns() {
   constexpr auto kEach = std::make_index_sequence<kAllEquations>{};
   Columns<N> c{};
   std::size_t n = 0;
-  c[n++] = {"beta", beta_cell};
-  c[n++] = {"diameter", diameter_cell};
-  c[n++] = {"reynolds", reynolds_cell};
-  c[n++] = {"measured", measured_cell};
+  c[n++] = {"beta", beta_cell, put_beta};
+  c[n++] = {"diameter", diameter_cell, put_diameter};
+  c[n++] = {"reynolds", reynolds_cell, put_reynolds};
+  c[n++] = {"measured", measured_cell, put_measured};
   if constexpr (N == kRawColumns) {
-    c[n++] = {"bore", bore_cell};
-    c[n++] = {"epsilon", epsilon_cell};
+    c[n++] = {"bore", bore_cell, put_bore};
+    c[n++] = {"epsilon", epsilon_cell, put_epsilon};
   }
   add_equation_columns<CdCell>(c, n, kEach, &EquationDescriptor::cd_column);
   add_equation_columns<ResidualCell>(c, n, kEach, &EquationDescriptor::residual_column);
-  c[n++] = {"status_api1990", status_api1990_cell};
-  c[n++] = {"status_api1985_asme1984", status_api1985_asme1984_cell};
+  c[n++] = {"status_api1990", status_api1990_cell, put_status_api1990};
+  c[n++] = {"status_api1985_asme1984", status_api1985_asme1984_cell, put_status_api1985_asme1984};
   add_equation_columns<LimitsCell>(c, n, kEach, &EquationDescriptor::limits_column);
-  c[n++] = {"uncertainty_iso2003", uncertainty_cell};
-  if constexpr (N == kRawColumns) c[n++] = {"uncertainty_measured", uncertainty_measured_cell};
+  c[n++] = {"uncertainty_iso2003", uncertainty_cell, put_uncertainty};
+  if constexpr (N == kRawColumns)
+    c[n++] = {"uncertainty_measured", uncertainty_measured_cell, put_uncertainty_measured};
   return c;
 }
 
@@ -202,7 +300,69 @@ void fill_cells(const ColumnMapping& mapping, const TableRow& row, const RowResu
   }
 }
 
+// Every computed column's start fits one piece of a layout, even as a JSON
+// key: ,"name":
+constexpr bool starts_fit_pieces() {
+  for (const OutputColumn& c : kRawRowColumns) {
+    if (std::string_view(c.name).size() + 4 > RecordLayout::kPieceRoom) return false;
+  }
+  return std::string_view("diameter_mm").size() + 4 <= RecordLayout::kPieceRoom;
+}
+static_assert(starts_fit_pieces());
+
+// Each column's put called by name, as fill_each does.
+template <const auto& columns, std::size_t... I>
+char* put_each(char* p, const TableRow& row, const RowResult& result, const RowWriter& w,
+               std::index_sequence<I...>) {
+  ((p = columns[I].put(w.layout.put_start(p, I), row, result, w)), ...);
+  return p;
+}
+
+template <const auto& columns>
+void put_record(const RecordLayout& layout, const ColumnMapping& mapping, const TableRow& row,
+                const RowResult& result, const FieldList& fields, std::string& out) {
+  constexpr std::size_t N = columns.size();
+  // '{', the computed fields, a carried field's start, "}\n".
+  char buf[1 + N * (RecordLayout::kPieceRoom + kValueRoom) + RecordLayout::kPieceRoom + 2];
+  const bool json = layout.json();
+  const bool decimal_comma = layout.decimal_comma();
+  const RowWriter w{
+      layout, out, buf, json, decimal_comma, decimal_comma ? ',' : '.', limits_as_is(layout)};
+  char* p = buf;
+  if (json) *p++ = '{';
+  p = put_each<columns>(p, row, result, w, std::make_index_sequence<N>{});
+  for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
+    const std::size_t column = mapping.carried[i];
+    if (layout.has_piece(N + i)) {
+      p = layout.put_start(p, N + i);
+      p = w.flush(p);
+    } else {
+      p = w.flush(p);
+      out += layout.start(N + i);
+    }
+    layout.append_text(column < fields.fields.size() ? fields.fields[column] : std::string_view(),
+                       out);
+  }
+  if (json) *p++ = '}';
+  *p++ = '\n';
+  w.flush(p);
+}
+
 }  // namespace
+
+void write_output_record(const RecordLayout& layout, const ColumnMapping& mapping,
+                         const TableRow& row, const RowResult& result, const FieldList& fields,
+                         std::vector<OutputCell>& cells, std::string& out) {
+  if (mapping.solve) {
+    // The solved columns (a mode of its own) go through cells.
+    output_cells(mapping, row, result, fields, cells);
+    write_record(layout, cells.data(), out);
+  } else if (mapping.raw) {
+    put_record<kRawRowColumns>(layout, mapping, row, result, fields, out);
+  } else {
+    put_record<kColumns>(layout, mapping, row, result, fields, out);
+  }
+}
 
 std::vector<std::string> output_names(const ColumnMapping& mapping) {
   std::vector<std::string> names;

@@ -31,4 +31,13 @@ std::vector<std::string> output_names(const ColumnMapping& mapping);
 void output_cells(const ColumnMapping& mapping, const TableRow& row, const RowResult& result,
                   const FieldList& fields, std::vector<OutputCell>& cells);
 
+// The record of output_cells(mapping, ...) as write_record(layout, ...)
+// writes it, the same bytes, but each computed field written straight into
+// the record, without a cell between; cells is room for the rows that still
+// go through cells (those of a solving mapping). layout: of
+// output_names(mapping).
+void write_output_record(const RecordLayout& layout, const ColumnMapping& mapping,
+                         const TableRow& row, const RowResult& result, const FieldList& fields,
+                         std::vector<OutputCell>& cells, std::string& out);
+
 }  // namespace korvin

@@ -182,6 +182,36 @@ RecordLayout::RecordLayout(const RecordStyle& style, const std::vector<std::stri
   }
 }
 
+void RecordLayout::append_text(std::string_view text, std::string& out) const {
+  switch (style_.format) {
+    case OutputFormat::kCsv:
+      put_csv_text(text, style_.csv, out);
+      break;
+    case OutputFormat::kTsv:
+      put_tsv_text(text, out);
+      break;
+    case OutputFormat::kJsonLines:
+      put_json_string(text, out);
+      break;
+  }
+}
+
+bool RecordLayout::writes_as_is(std::string_view characters) const {
+  for (const char c : characters) {
+    if (is_blank(c) || c == '\r' || c == '\n') return false;
+  }
+  switch (style_.format) {
+    case OutputFormat::kCsv:
+      return characters.find_first_of(std::string{style_.csv.separator, '"'}) ==
+             std::string_view::npos;
+    case OutputFormat::kTsv:
+      return characters.find('\\') == std::string_view::npos;
+    case OutputFormat::kJsonLines:
+      break;
+  }
+  return is_plain_json(characters);
+}
+
 namespace {
 
 // A JSON object: each field starts with its piece of the layout (its key,

@@ -128,6 +128,10 @@ class RecordLayout {
   RecordLayout(const RecordStyle& style, const std::vector<std::string>& names);
 
   const RecordStyle& style() const { return style_; }
+  bool json() const { return style_.format == OutputFormat::kJsonLines; }
+  bool decimal_comma() const {
+    return style_.format == OutputFormat::kCsv && style_.csv.decimal_comma;
+  }
   std::size_t size() const { return pieces_.size(); }
   bool has_piece(std::size_t i) const { return pieces_[i].length <= kPieceRoom; }
   // At p, which has room for kPieceRoom bytes; returns the end.
@@ -136,6 +140,16 @@ class RecordLayout {
     return p + pieces_[i].length;
   }
   const std::string& start(std::size_t i) const { return starts_[i]; }
+  // An empty field: nothing, or null in JSON. At p, which has room for 4.
+  char* put_empty(char* p) const {
+    std::memcpy(p, json() ? "null" : "\0\0\0\0", 4);
+    return p + (json() ? 4 : 0);
+  }
+  // A text field's value, quoted or escaped as the style needs, appended.
+  void append_text(std::string_view text, std::string& out) const;
+  // Whether every text made of these characters is written as it stands, in
+  // JSON between its quotes: no separator, quote, escape or blank among them.
+  bool writes_as_is(std::string_view characters) const;
 
  private:
   struct Piece {

@@ -11,6 +11,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -84,6 +85,16 @@ std::uint64_t digit_word(std::uint32_t n) {
          pair_bits(low % 100) << 48;
 }
 
+// 2^57 / 10^(n-1) rounded up, for n of 1 to 9 digits.
+constexpr auto kFirstDigitScale = [] {
+  std::array<std::uint64_t, 10> scale{};
+  for (int n = 1; n <= 9; ++n) {
+    const std::uint64_t unit = kPowersOfTen[n - 1];
+    scale[n] = ((std::uint64_t{1} << 57) + unit - 1) / unit;
+  }
+  return scale;
+}();
+
 // The digits of a significand left-aligned in width places (9: all a single
 // needs, 17: all a double needs), zeros after them: the first digit alone,
 // the others in words of 8. Built in registers and stored whole, so that no
@@ -106,11 +117,23 @@ Digits<width> left_aligned_digits(std::uint64_t digits, int n) {
     d.words[0] = digit_word(static_cast<std::uint32_t>(rest / 100000000));
     d.words[1] = digit_word(static_cast<std::uint32_t>(rest % 100000000));
   } else {
-    // Below 10^9: 32-bit arithmetic is enough, and cheaper.
-    const auto scaled =
-        static_cast<std::uint32_t>(digits) * static_cast<std::uint32_t>(kPowersOfTen[9 - n]);
-    d.first = static_cast<char>('0' + scaled / 100000000);
-    d.words[0] = digit_word(scaled % 100000000);
+    // Fixed point: digits / 10^(n-1) with 57 bits of fraction, the first
+    // digit above them; each multiplication of the fraction by 100 lifts the
+    // next pair above them. One multiplication per pair, no divisions: the
+    // chain of divisions and remainders was the cost of a single's text.
+    // Rounding the scale up errs by less than digits / 2^57 < 10^-8 of the
+    // first digit, too little to reach the ninth digit; past the last digit
+    // the pairs are zeros.
+    constexpr int kFractionBits = 57;
+    constexpr std::uint64_t kFraction = (std::uint64_t{1} << kFractionBits) - 1;
+    std::uint64_t t = digits * kFirstDigitScale[n];
+    d.first = static_cast<char>('0' + (t >> kFractionBits));
+    std::uint64_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+      t = (t & kFraction) * 100;
+      word |= pair_bits(static_cast<std::uint32_t>(t >> kFractionBits)) << (16 * i);
+    }
+    d.words[0] = word;
   }
   return d;
 }
@@ -195,7 +218,10 @@ char* put_real(char* p, Real v, double exact_limit) {
   }
   const auto decimal = jkj::dragonbox::to_decimal(v);
   char* const start = p;
-  if (decimal.is_negative) *p++ = '-';
+  // Residuals take either sign as it comes: a branch on it would often be
+  // mispredicted.
+  *p = '-';
+  p += decimal.is_negative ? 1 : 0;
   char* const end =
       put_text<width>(p, decimal.significand, decimal.exponent, std::fabs(v) < exact_limit);
   return end != nullptr ? end : std::to_chars(start, start + kShortestRoom, v).ptr;

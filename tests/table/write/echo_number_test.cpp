@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvin {
 namespace {
@@ -37,6 +39,32 @@ TEST(PutEchoedNumber, AsWritten) {
   }
 }
 
+// Copied in words where the text allows (4 to 7 and 8 to 16 characters),
+// byte by byte otherwise: every length from 1 to 20, the other mark at every
+// place or nowhere, read from storage of exactly that length (so that the
+// sanitizer sees any read past it) and written after a byte that must stay.
+TEST(PutEchoedNumber, EveryLengthAndPlaceOfTheMark) {
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (std::size_t mark_at = 0; mark_at <= n; ++mark_at) {  // n: no mark
+      for (const char mark : {'.', ','}) {
+        const char other = mark == '.' ? ',' : '.';
+        std::vector<char> written(n);
+        std::string expected;
+        for (std::size_t i = 0; i < n; ++i) {
+          written[i] = i == mark_at ? other : static_cast<char>('1' + i % 9);
+          expected += i == mark_at ? mark : written[i];
+        }
+        SCOPED_TRACE(std::string(written.begin(), written.end()) + " mark " + mark);
+        char buf[40];
+        buf[0] = '#';
+        const char* end = put_echoed_number(std::string_view(written.data(), n), mark, buf + 1);
+        EXPECT_EQ(std::string(buf + 1, static_cast<std::size_t>(end - buf - 1)), expected);
+        EXPECT_EQ(buf[0], '#');
+      }
+    }
+  }
+}
+
 // What the reader takes but JSON does not is written as the same value.
 TEST(PutEchoedNumber, JsonNumbers) {
   struct Case {
@@ -63,6 +91,11 @@ TEST(PutEchoedNumber, JsonNumbers) {
     std::string out;
     put_echoed_number(c.written, '.', true, out);
     EXPECT_EQ(out, c.out);
+    // Room for one more byte than written, as the buffer's callers give.
+    std::string buf(c.written.size() + 1, '#');
+    const char* end = put_echoed_json_number(c.written, buf.data());
+    EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(end - buf.data())), c.out)
+        << "into a buffer";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,105 @@ TEST(RowCells, CarriedFieldsOfAShortRow) {
   EXPECT_EQ(error, "expected 6 fields, as the header names, found 3");
   EXPECT_EQ(read_row("P1,0.35,4,2e5,0.6,x,y", layout, row, fields, error), LineKind::kBad);
   EXPECT_EQ(error, "expected 6 fields, as the header names, found 7");
+}
+
+// Written straight into the record, a row gives the same bytes as through
+// its cells, in every style: the echoed input numbers (short, long, not JSON
+// as written), rows made without their texts, empty, non-finite and
+// rounded-away figures, codes of one digit and more, limits that a ';' or
+// JSON must quote, carried texts that need quotes or escapes (and a long
+// key), raw rows and the solved columns.
+TEST(WriteOutputRecord, SameBytesAsThroughCells) {
+  struct Row {
+    std::vector<std::string_view> header;  // empty: no header
+    std::string line;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{}, "0.35,4.00001,200000,0.6", "echoed input numbers"},
+      {{}, " +.35 , 004. ,2.E5,0.60", "echoed numbers that JSON writes otherwise"},
+      {{}, "0.350000000000000000000000000000000001,4,2e5,0.6", "an input number past 32"},
+      {{}, "0.35" + std::string(6000, '0') + "1,4,2e5,0.6", "one past the room of a row"},
+      {{}, "0.05,1,100,0.6", "failed limits, joined by ';'"},
+      {{}, "0.7,2,9000", "no measured Cd, one limit failed"},
+      {{}, "0.74,1000,1e6", "limits of the large end"},
+      {{"id", "beta", "diameter", "reynolds", "measured", "note"},
+       "\"a,b\",0.35,4,2e5,,\"say \"\"hi\"\";\tx\"",
+       "carried texts with separators, quotes and a tab"},
+      {{"id", "beta", "diameter", "reynolds", "measured", "note"},
+       "P1,0.35,4,2e5",
+       "carried fields past the end of a short row"},
+      {{"beta", "diameter", "reynolds", "a_carried_column_named_longer_than_a_piece"},
+       "0.5,6,1e6, x\xc3\xa9 ",
+       "a long key, a text beyond ASCII with blanks around"},
+      {{"run", "qm [kg/s]", "dp [mbar]", "p1 [bar]", "rho1", "mu [cP]", "kappa", "bore [mm]",
+        "diameter [mm]", "temperature [degC]", "bore_material", "pipe_material", "taps"},
+       "W1,2.0,12.29,3.0,998.2,1.002,,50.8,102.26,20,316,carbon steel,flange",
+       "a raw row"},
+      {{"run", "dp [mbar]", "p1 [bar]", "temperature", "rho1", "mu [cP]", "kappa", "bore [mm]",
+        "bore_material", "diameter [mm]", "pipe_material"},
+       "1,12.5,40,10,33.1,0.0112,1.31,76.2,316,146.36,carbon steel",
+       "a solved row"},
+  };
+  const RecordStyle styles[] = {
+      {OutputFormat::kCsv, {}},
+      {OutputFormat::kCsv, csv_style(';', true)},
+      {OutputFormat::kCsv, csv_style(';', false)},
+      {OutputFormat::kCsv, csv_style('|', false)},
+      {OutputFormat::kCsv, csv_style('\t', false)},
+      {OutputFormat::kTsv, {}},
+      {OutputFormat::kJsonLines, {}},
+  };
+  const auto same_bytes = [&](const ColumnMapping& mapping, const TableRow& row,
+                              const RowResult& result, const FieldList& fields) {
+    for (const RecordStyle& style : styles) {
+      SCOPED_TRACE(std::string("separator ") + style.csv.separator + " format " +
+                   std::to_string(static_cast<int>(style.format)));
+      const RecordLayout layout(style, output_names(mapping));
+      std::vector<OutputCell> cells;
+      std::string through_cells = "kept\n";
+      output_cells(mapping, row, result, fields, cells);
+      write_record(layout, cells.data(), through_cells);
+      std::string direct = "kept\n";
+      write_output_record(layout, mapping, row, result, fields, cells, direct);
+      EXPECT_EQ(direct, through_cells);
+    }
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.why);
+    ColumnMapping mapping;
+    std::string error;
+    if (!r.header.empty()) {
+      ASSERT_TRUE(read_header(r.header, mapping, error)) << error;
+    }
+    FieldList fields;
+    TableRow row;
+    ASSERT_EQ(read_row(r.line, mapping, row, fields, error), LineKind::kData) << error;
+    same_bytes(mapping, row, evaluate_row(row), fields);
+  }
+
+  // Rows made without their texts, with figures no equation gives.
+  TableRow made{0.35f, 4.00001f, 2e5f, 0.6f, true};
+  RowResult r = evaluate_row(made);
+  r.equation[kApi1990].cd = std::numeric_limits<double>::infinity();
+  r.equation[kApi1985].residual = std::numeric_limits<double>::quiet_NaN();
+  r.equation[kIso2003].cd = -0.0;
+  r.equation[kIso2003].residual = 1e300;
+  r.status_api1990 = -7;
+  r.status_api1985_asme1984 = 12345;
+  r.uncertainty_iso2003 = 1e305;  // rounded to four decimals: infinite
+  {
+    SCOPED_TRACE("figures no equation gives, a row without texts");
+    same_bytes(ColumnMapping{}, made, r, FieldList{});
+  }
+  made.decimal[kBetaInput] = {35, -2};
+  made.measured = -0.6f;
+  made.decimal[kMeasuredInput] = {6, -1};
+  r.uncertainty_iso2003 = 12345678.9;  // past the digits kept
+  {
+    SCOPED_TRACE("input digits known, a negative one; a large uncertainty");
+    same_bytes(ColumnMapping{}, made, r, FieldList{});
+  }
 }
 
 }  // namespace

@@ -126,6 +126,29 @@ TEST(PutShortestDecimal, SameTextAsTheSingle) {
   }
 }
 
+// Digits of every count from 1 to 9, the first and last digits at their
+// extremes (each pair of the layout once 00 and once 99), at every exponent
+// from scientific with a negative exponent through fixed to whole numbers:
+// the same text as the double of the decimal, whose shortest digits are those
+// digits.
+TEST(PutShortestDecimal, EveryDigitCountAsTheDouble) {
+  const std::uint32_t kDigits[] = {1,         9,         11,        99,        101,
+                                   999,       1001,      9999,      10001,     99999,
+                                   100001,    999999,    1000001,   9999999,   10000001,
+                                   99999999,  100000001, 999999999, 123456789, 987654321,
+                                   909090909, 190909091, 500000001, 100000009, 999999991};
+  for (const std::uint32_t digits : kDigits) {
+    for (int exponent = -40; exponent <= 6; ++exponent) {
+      const std::string text = std::to_string(digits) + "e" + std::to_string(exponent);
+      double v = 0;
+      std::from_chars(text.data(), text.data() + text.size(), v);
+      char buf[kShortestRoom];
+      const std::string written(buf, put_shortest_decimal(buf, false, digits, exponent));
+      ASSERT_EQ(written, standard_text(v)) << text;
+    }
+  }
+}
+
 // Every uncertainty of the ISO equation (up to about 2.1 %), and beyond: the
 // text from whole ten-thousandths is that of the rounded double.
 TEST(PutTenThousandths, SameTextAsTheRoundedDouble) {
