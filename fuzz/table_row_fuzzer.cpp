@@ -157,6 +157,22 @@ void check_written(const TableRow& row, const RowResult& result) {
   output_cells(ColumnMapping{}, row, result, FieldList{}, cells);
   std::string out;
   write_record(OutputFormat::kCsv, names, cells.data(), out);
+  // Written straight into the record, in every style, the row has the bytes
+  // of its cells.
+  const RecordStyle styles[] = {{OutputFormat::kCsv, {}},
+                                {OutputFormat::kCsv, {';', true}},
+                                {OutputFormat::kTsv, {}},
+                                {OutputFormat::kJsonLines, {}}};
+  for (const RecordStyle& style : styles) {
+    const RecordLayout layout(style, names);
+    std::string through_cells;
+    write_record(layout, cells.data(), through_cells);
+    std::string direct;
+    std::vector<OutputCell> room;
+    write_output_record(layout, ColumnMapping{}, row, result, FieldList{}, room, direct);
+    FUZZ_CHECK(direct == through_cells, "written straight \"%s\", through cells \"%s\"",
+               direct.c_str(), through_cells.c_str());
+  }
   FUZZ_CHECK(!out.empty() && out.back() == '\n', "the row has no line end");
   check_printable_line(std::string_view(out).substr(0, out.size() - 1), "the output row");
   const std::vector<std::string_view> fields =
