@@ -86,6 +86,17 @@ float to_single_term(const Term& term) {
   return to_single(term(ExtendedFunctions{}));
 }
 
+// The same for a term whose double evaluation is formed otherwise (from kept
+// roots rather than a std::pow each, see models/root_powers.h) and given as
+// in_double: it must lie as far within kDoubleTermMargin of the extended
+// evaluation as the one with DoubleFunctions does.
+template <typename Term>
+float to_single_term(long double in_double, const Term& term) {
+  float rounded;
+  if (rounds_surely(in_double, rounded)) return rounded;
+  return to_single(term(ExtendedFunctions{}));
+}
+
 // R below 100, checked before anything else; written as "not in range" so
 // that a NaN R is rejected too.
 inline bool low_reynolds(float reynolds) { return !(reynolds >= 100.0f); }
