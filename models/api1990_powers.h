@@ -30,7 +30,7 @@ struct BetaPowers {
 };
 
 inline BetaPowers beta_powers(float beta) {
-  const Root b = root_of(beta, 0.1);
+  const Root& b = beta_tenth_root(beta);
   return {power_of_root<8>(b, exponent_excess(k0_8, 0.8L)),
           power_of_root<7>(b, exponent_excess(k0_7, 0.7L)),
           static_cast<double>(beta) * power_of_root<1>(b, exponent_excess(k1_1, 1.1L))};

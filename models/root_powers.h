@@ -10,6 +10,7 @@
 // |d ln x| stays below 2^-18 for every x a single can hold (|ln x| < 104).
 
 #include <cmath>
+#include <limits>
 
 #include "models/numeric.h"
 
@@ -40,6 +41,18 @@ struct Root {
 inline Root root_of(double x, double one_over_n) {
   const double ln = std::log(x);
   return {ln, std::exp(one_over_n * ln)};
+}
+
+// beta's tenth root, kept for the next call with the same beta: the
+// equations of one row each take powers of it. One per thread.
+inline const Root& beta_tenth_root(float beta) {
+  struct Kept {
+    float beta = std::numeric_limits<float>::quiet_NaN();  // matches no beta
+    Root root;
+  };
+  thread_local Kept kept;
+  if (!(kept.beta == beta)) kept = {beta, root_of(beta, 0.1)};
+  return kept.root;
 }
 
 // x^K for a small whole K, by squaring and multiplying. With x within e u of

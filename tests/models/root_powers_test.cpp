@@ -1,5 +1,5 @@
-// The powers that the API 1990 equation forms from one root of beta and one
-// of R: each within the bound its comment states (the proof that the terms
+// The powers that the API 1990 equation (and ASME 1984's beta^2.1) form from
+// one root of beta and one of R: each within the bound its comment states (the proof that the terms
 // keep their bits), and the terms in doubt settled by the extended
 // evaluation, to the bit of exact arithmetic.
 
@@ -14,6 +14,7 @@
 
 #include "models/api1990.h"
 #include "models/api1990_powers.h"
+#include "models/asme1984_terms.h"
 #include "models/equation_terms.h"
 #include "models/numeric.h"
 
@@ -55,17 +56,20 @@ TEST(RootPowers, ConstantsAreTheNearestDoubles) {
 }
 
 TEST(RootPowers, BetaPowersWithinTheirBounds) {
-  long double worst[3] = {};
+  long double worst[4] = {};
   for (float beta = 0.001f; beta <= 1.0f; beta = std::nextafter(beta * 1.00003f, 2.0f)) {
     const BetaPowers p = beta_powers(beta);
-    const long double e[3] = {error_in_u(p.power0_8, std::pow(ext(beta), ext(k0_8))),
+    const long double e[4] = {error_in_u(p.power0_8, std::pow(ext(beta), ext(k0_8))),
                               error_in_u(p.power0_7, std::pow(ext(beta), ext(k0_7))),
-                              error_in_u(p.power1_1, std::pow(ext(beta), ext(k1_1)))};
-    for (int i = 0; i < 3; ++i) worst[i] = std::fmax(worst[i], e[i]);
+                              error_in_u(p.power1_1, std::pow(ext(beta), ext(k1_1))),
+                              error_in_u(detail::asme1984::beta_power2_1(beta),
+                                         std::pow(ext(beta), ext(detail::asme1984::k2_1)))};
+    for (int i = 0; i < 4; ++i) worst[i] = std::fmax(worst[i], e[i]);
   }
   EXPECT_LE(worst[0], 49) << "beta^0.8f";
   EXPECT_LE(worst[1], 43) << "beta^0.7f";
   EXPECT_LE(worst[2], 9) << "beta^1.1f";
+  EXPECT_LE(worst[3], 9) << "beta^2.1f";
 }
 
 TEST(RootPowers, ReynoldsPowersWithinTheirBounds) {
