@@ -57,7 +57,8 @@ thread_local KeptCache<KeptTerms> cache;
 // Flange taps; tap code 4 passes the checks and is evaluated the same way.
 KeptTerms compute_kept_terms(float beta, float D, const BetaPowers& p) {
   const float d = to_single(ext(beta) * D);
-  const float sqrtD = to_single_term([&](auto f) { return f.power(D, k0_5); });
+  const float sqrtD =
+      to_single_term(detail::power_double(D, k0_5), [&](auto f) { return f.power(D, k0_5); });
   const float B1 = to_single(ext(k530) / sqrtD);
   const float P1 = to_single(ext(beta) * k5000);
   const float P2 = to_single(ext(k9000) * p.beta2);

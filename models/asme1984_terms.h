@@ -43,7 +43,8 @@ inline BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
   const float beta2_1 =
       to_single_term(beta_power2_1(beta), [&](auto f) { return f.power(beta, k2_1); });
-  const float beta2_5 = to_single_term([&](auto f) { return f.power(beta, k2_5); });
+  const float beta2_5 =
+      to_single_term(power_double(beta, k2_5), [&](auto f) { return f.power(beta, k2_5); });
   const float beta3 = to_single(ext(beta) * beta2);
   const float beta4 = to_single(ext(beta2) * beta2);
   const float beta8 = to_single(ext(beta4) * beta4);

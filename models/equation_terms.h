@@ -76,6 +76,30 @@ inline bool rounds_surely(long double v, float& rounded) {
   return true;
 }
 
+// The same for a value held exactly in a double, first read from its bits:
+// where the single nearest v is normal, every value within the margin
+// rounds like v when v's 29 bits below a single's lie more than the margin
+// (under 2^13 units of the double's last place, 2^-40 of v) from the half
+// way between two singles. That implies the check above, at the cost of a
+// few integer operations instead of extended ones; every other value, near a
+// tie or outside the normal singles, goes through the check above.
+inline bool rounds_surely(double v, float& rounded) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const auto biased_exponent = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+  constexpr unsigned kLowestNormalSingle = 1023 - 126;    // 2^-126
+  constexpr unsigned kHighestNormalSingle = 1023 + 127;   // [2^127, 2^128)
+  constexpr std::uint64_t kTie = std::uint64_t{1} << 28;  // half a single's last place
+  constexpr std::uint64_t kMarginUnits = (std::uint64_t{1} << 13) + 1;  // and a rounding
+  const std::uint64_t below_single = bits & ((kTie << 1) - 1);
+  const std::uint64_t from_tie = below_single > kTie ? below_single - kTie : kTie - below_single;
+  if (biased_exponent - kLowestNormalSingle <= kHighestNormalSingle - kLowestNormalSingle &&
+      from_tie > kMarginUnits) {
+    rounded = static_cast<float>(v);
+    return true;
+  }
+  return rounds_surely(static_cast<long double>(v), rounded);
+}
+
 // A named term that holds powers or exponentials, rounded to single: term is
 // called with DoubleFunctions and, where that leaves the rounding in doubt,
 // with ExtendedFunctions.
@@ -87,11 +111,18 @@ float to_single_term(const Term& term) {
 }
 
 // The same for a term whose double evaluation is formed otherwise (from kept
-// roots rather than a std::pow each, see models/root_powers.h) and given as
-// in_double: it must lie as far within kDoubleTermMargin of the extended
-// evaluation as the one with DoubleFunctions does.
+// roots rather than a std::pow each, see models/root_powers.h, or a power
+// alone) and given as in_double, a long double or a double: it must lie as far within
+// kDoubleTermMargin of the extended evaluation as the one with DoubleFunctions does.
 template <typename Term>
 float to_single_term(long double in_double, const Term& term) {
+  float rounded;
+  if (rounds_surely(in_double, rounded)) return rounded;
+  return to_single(term(ExtendedFunctions{}));
+}
+
+template <typename Term>
+float to_single_term(double in_double, const Term& term) {
   float rounded;
   if (rounds_surely(in_double, rounded)) return rounded;
   return to_single(term(ExtendedFunctions{}));
