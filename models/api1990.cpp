@@ -79,7 +79,8 @@ KeptTerms compute_kept_terms(float beta, float diameter, const BetaPowers& power
   const float J = to_single(ext(beta4) / (1.0L - beta4));
   const float G = to_single(((ext(k0_0291) * beta2) + k0_5961) + (ext(kMinus0_229) * beta8));
   const float M2 = to_single((ext(k2) / (1.0L - beta)) * L2);
-  const float W = to_single_term([&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
+  const float W = to_single_term(detail::power_double(M2, k1_3) * static_cast<double>(kMinus0_52),
+                                 [&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
   return {L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W};
 }
 
@@ -94,7 +95,7 @@ float compute_cd(const Kept& kept, float beta, float reynolds) {
   });
   const float C =
       to_single_term(power_c(r), [&](auto f) { return f.power(ext(k1000000) / reynolds, k0_35); });
-  const float R1 = to_single_term(ext(power_r1(b, r)) * k0_000511, [&](auto f) {
+  const float R1 = to_single_term(power_r1(b, r) * static_cast<double>(k0_000511), [&](auto f) {
     return f.power((ext(beta) / reynolds) * k1000000, k0_7) * k0_000511;
   });
   const float R2 = to_single(((ext(k0_0049) * A) + k0_021) * k.beta4 * C);

@@ -39,6 +39,13 @@ inline double beta_power2_1(float beta) {
   return (beta_d * beta_d) * power_of_root<1>(beta_tenth_root(beta), exponent_excess(k2_1, 2.1L));
 }
 
+// The term Z = 0.0029 beta^2.5 (1000000 / R)^0.75 in double precision
+// throughout: a few roundings of 2^-53 beside the extended evaluation.
+inline double z_in_double(float beta2_5, float reynolds) {
+  return (static_cast<double>(k0_0029) * beta2_5) *
+         power_double(k1000000 / static_cast<double>(reynolds), k0_75);
+}
+
 inline BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
   const float beta2_1 =

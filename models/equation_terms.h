@@ -7,9 +7,10 @@
 //   const float W = to_single_term([&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
 // It is evaluated first with the powers and e^x in double precision (a third
 // of the cost of the x87 ones or less), the rest of the term still in
-// extended. Their error is far below 2^-40, so when every value within 2^-40
-// of the result rounds to the same single, that single is also what the
-// extended evaluation rounds to. Otherwise, near a tie between two singles
+// extended, or, where the double evaluation is given beside the lambda, the
+// whole term in double precision. Their error is far below 2^-40, so when
+// every value within 2^-40 of the result rounds to the same single, that
+// single is also what the extended evaluation rounds to. Otherwise, near a tie between two singles
 // (about 2 terms in 100,000), the term is evaluated again with the extended
 // power and e^x. Either way every term is, to the bit, what evaluation with
 // the extended functions gives; double intermediates alone, which the rules
