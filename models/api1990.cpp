@@ -4,6 +4,7 @@
 
 #include "models/api1990_powers.h"
 #include "models/equation_terms.h"
+#include "models/power_rules.h"
 
 namespace korvin {
 
@@ -79,7 +80,12 @@ KeptTerms compute_kept_terms(float beta, float diameter, const BetaPowers& power
   const float J = to_single(ext(beta4) / (1.0L - beta4));
   const float G = to_single(((ext(k0_0291) * beta2) + k0_5961) + (ext(kMinus0_229) * beta8));
   const float M2 = to_single((ext(k2) / (1.0L - beta)) * L2);
-  const float W = to_single_term(detail::power_double(M2, k1_3) * static_cast<double>(kMinus0_52),
+  // M2 is a positive single or an infinity (or not positive with tap code 3,
+  // which the rules of power() settle), so |1.3 ln M2| < 135 and the power is
+  // within 407 u (u = 2^-53), W within 408 u: far within the margin of 2^-40.
+  const double m2_power1_3 = detail::power_by_base_rules(
+      static_cast<double>(M2), static_cast<double>(k1_3), detail::power_through_log);
+  const float W = to_single_term(m2_power1_3 * static_cast<double>(kMinus0_52),
                                  [&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
   return {L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W};
 }

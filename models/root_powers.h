@@ -55,6 +55,12 @@ inline const Root& beta_tenth_root(float beta) {
   return kept.root;
 }
 
+// x^y for x > 0 as e^(y ln x), with y exact in a double: for |y ln x| <= T
+// within (3 T + 2) u of the power (the logarithm's 2 u and the product's u
+// of the exponent, then exp's own 2 u). Cheaper than std::pow, which keeps
+// the exponent to more than double precision.
+inline double power_through_log(double x, double y) { return std::exp(y * std::log(x)); }
+
 // x^K for a small whole K, by squaring and multiplying. With x within e u of
 // an exact value, x^K is within (K e + K - 1) u of its exact power: each of
 // the K - 1 products adds its rounding to its operands' errors.

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "models/api1990.h"
 #include "models/api1990_powers.h"
@@ -107,6 +108,18 @@ TEST(RootPowers, WholePowersOfOneExponential) {
   EXPECT_LE(worst17, 50);
   EXPECT_LE(worst12, 35);
   EXPECT_EQ(whole_power<17>(std::exp(-0.5 * 1e4)), 0.0);  // below every single, as e^-85000
+}
+
+// M2^1.3f of the equation over every positive single M2 can be.
+TEST(RootPowers, PowerThroughTheLogarithm) {
+  long double worst = 0;
+  const double y = 1.3f;
+  for (float x = std::numeric_limits<float>::denorm_min(); x < FLT_MAX / 1.0003f;
+       x = std::fmax(x * 1.0003f, std::nextafter(x, FLT_MAX))) {
+    worst =
+        std::fmax(worst, error_in_u(detail::power_through_log(x, y), std::pow(ext(x), ext(1.3f))));
+  }
+  EXPECT_LE(worst, 407);
 }
 
 TEST(RootPowers, ExpNearZero) {
