@@ -96,9 +96,8 @@ float compute_cd(const Kept& kept, float beta, float reynolds) {
   const KeptTerms& k = kept.terms;
   const BetaPowers& b = kept.powers;
   const ReynoldsPowers r = reynolds_powers(reynolds);
-  const float A = to_single_term((k19000Power0_8 * b.power0_8) * r.minus0_8, [&](auto f) {
-    return f.power((ext(beta) / reynolds) * k19000, k0_8);
-  });
+  const float A = to_single_term(
+      power_a(b, r), [&](auto f) { return f.power((ext(beta) / reynolds) * k19000, k0_8); });
   const float C =
       to_single_term(power_c(r), [&](auto f) { return f.power(ext(k1000000) / reynolds, k0_35); });
   const float R1 = to_single_term(power_r1(b, r) * static_cast<double>(k0_000511), [&](auto f) {

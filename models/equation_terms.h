@@ -10,8 +10,9 @@
 // extended, or, where the double evaluation is given beside the lambda, the
 // whole term in double precision. Their error is far below 2^-40, so when
 // every value within 2^-40 of the result rounds to the same single, that
-// single is also what the extended evaluation rounds to. Otherwise, near a tie between two singles
-// (about 2 terms in 100,000), the term is evaluated again with the extended
+// single is also what the extended evaluation rounds to. Otherwise, near a
+// tie between two singles (about 2 terms in 100,000), the term is evaluated
+// again with the extended
 // power and e^x. Either way every term is, to the bit, what evaluation with
 // the extended functions gives; double intermediates alone, which the rules
 // allow, would round differently in about one row in 20 million.
@@ -112,16 +113,10 @@ float to_single_term(const Term& term) {
 }
 
 // The same for a term whose double evaluation is formed otherwise (from kept
-// roots rather than a std::pow each, see models/root_powers.h, or a power
-// alone) and given as in_double, a long double or a double: it must lie as far within
-// kDoubleTermMargin of the extended evaluation as the one with DoubleFunctions does.
-template <typename Term>
-float to_single_term(long double in_double, const Term& term) {
-  float rounded;
-  if (rounds_surely(in_double, rounded)) return rounded;
-  return to_single(term(ExtendedFunctions{}));
-}
-
+// roots rather than a std::pow each, see models/root_powers.h, or in double
+// precision throughout) and given as in_double: it must lie as far within
+// kDoubleTermMargin of the extended evaluation as the one with
+// DoubleFunctions does.
 template <typename Term>
 float to_single_term(double in_double, const Term& term) {
   float rounded;

@@ -7,7 +7,8 @@
 //
 // The exponents of the equations are singles, not their decimals: 0.8f is
 // 0.8 + 2^-24/5. So x^0.8f = x^0.8 * e^(d ln x) with d = 0.8f - 0.8, where
-// |d ln x| stays below 2^-18 for every x a single can hold (|ln x| < 104).
+// |d ln x| stays below 2^-18 for the powers formed here: |d| < 2^-23 with
+// |ln beta| < 7, |d| < 2^-26 with |ln R| < 89.
 
 #include <cmath>
 #include <limits>

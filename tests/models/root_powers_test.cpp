@@ -159,7 +159,7 @@ TEST(RootPowers, TermsInDoubtAreSettledByTheExtendedEvaluation) {
     const float re = std::bit_cast<float>(c.reynolds);
     const BetaPowers b = beta_powers(beta);
     const ReynoldsPowers r = reynolds_powers(re);
-    long double in_double = 0;
+    double in_double = 0;
     long double extended = 0;
     switch (c.term) {
       case kA:
@@ -171,7 +171,7 @@ TEST(RootPowers, TermsInDoubtAreSettledByTheExtendedEvaluation) {
         extended = ExtendedFunctions::power(ext(1000000.0f) / re, k0_35);
         break;
       case kR1:
-        in_double = ext(power_r1(b, r)) * 0.000511f;
+        in_double = power_r1(b, r) * static_cast<double>(0.000511f);
         extended = ExtendedFunctions::power((ext(beta) / re) * 1000000.0f, k0_7) * 0.000511f;
         break;
     }
