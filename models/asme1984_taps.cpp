@@ -56,7 +56,7 @@ void compute_asme1984(Taps taps, float reynolds, float beta, float diameter, flo
   const float F2 = to_single((ext(k0_0337) * at.l2) * p.beta3);
   const float S = to_single(((ext(k0_0312) * p.beta2_1) - (ext(k0_184) * p.beta8)) +
                             (((ext(F1) / (1.0L - p.beta4)) * p.beta4) - F2));
-  const float Z = to_single_term([&](auto f) {
+  const float Z = to_single_term(z_in_double(p.beta2_5, reynolds), [&](auto f) {
     return (ext(k0_0029) * p.beta2_5) * f.power(ext(k1000000) / reynolds, k0_75);
   });
   const float c = to_single((ext(k0_5959) + S) + Z);

@@ -7,6 +7,7 @@
 
 #include "models/equation_terms.h"
 #include "models/numeric.h"
+#include "models/root_powers.h"
 
 namespace korvin::detail::asme1984 {
 
@@ -29,10 +30,28 @@ struct BetaPowers {
   float beta2, beta2_1, beta2_5, beta3, beta4, beta8;
 };
 
+// beta^2.1f in double precision as beta^2 b of beta's tenth root b: beta^2
+// is exact and b corrected for the single exponent within 7.8 u (u = 2^-53,
+// see models/root_powers.h; |ln beta| / 10 < 0.691 from beta = 0.001 on), so
+// the product is within 9 u: far within the margin of 2^-40.
+inline double beta_power2_1(float beta) {
+  const double beta_d = beta;
+  return (beta_d * beta_d) * power_of_root<1>(beta_tenth_root(beta), exponent_excess(k2_1, 2.1L));
+}
+
+// The term Z = 0.0029 beta^2.5 (1000000 / R)^0.75 in double precision
+// throughout: a few roundings of 2^-53 beside the extended evaluation.
+inline double z_in_double(float beta2_5, float reynolds) {
+  return (static_cast<double>(k0_0029) * beta2_5) *
+         power_double(k1000000 / static_cast<double>(reynolds), k0_75);
+}
+
 inline BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
-  const float beta2_1 = to_single_term([&](auto f) { return f.power(beta, k2_1); });
-  const float beta2_5 = to_single_term([&](auto f) { return f.power(beta, k2_5); });
+  const float beta2_1 =
+      to_single_term(beta_power2_1(beta), [&](auto f) { return f.power(beta, k2_1); });
+  const float beta2_5 =
+      to_single_term(power_double(beta, k2_5), [&](auto f) { return f.power(beta, k2_5); });
   const float beta3 = to_single(ext(beta) * beta2);
   const float beta4 = to_single(ext(beta2) * beta2);
   const float beta8 = to_single(ext(beta4) * beta4);

@@ -7,10 +7,12 @@
 //   const float W = to_single_term([&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
 // It is evaluated first with the powers and e^x in double precision (a third
 // of the cost of the x87 ones or less), the rest of the term still in
-// extended. Their error is far below 2^-40, so when every value within 2^-40
-// of the result rounds to the same single, that single is also what the
-// extended evaluation rounds to. Otherwise, near a tie between two singles
-// (about 2 terms in 100,000), the term is evaluated again with the extended
+// extended, or, where the double evaluation is given beside the lambda, the
+// whole term in double precision. Their error is far below 2^-40, so when
+// every value within 2^-40 of the result rounds to the same single, that
+// single is also what the extended evaluation rounds to. Otherwise, near a
+// tie between two singles (about 2 terms in 100,000), the term is evaluated
+// again with the extended
 // power and e^x. Either way every term is, to the bit, what evaluation with
 // the extended functions gives; double intermediates alone, which the rules
 // allow, would round differently in about one row in 20 million.
@@ -76,6 +78,30 @@ inline bool rounds_surely(long double v, float& rounded) {
   return true;
 }
 
+// The same for a value held exactly in a double, first read from its bits:
+// where the single nearest v is normal, every value within the margin
+// rounds like v when v's 29 bits below a single's lie more than the margin
+// (under 2^13 units of the double's last place, 2^-40 of v) from the half
+// way between two singles. That implies the check above, at the cost of a
+// few integer operations instead of extended ones; every other value, near a
+// tie or outside the normal singles, goes through the check above.
+inline bool rounds_surely(double v, float& rounded) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const auto biased_exponent = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+  constexpr unsigned kLowestNormalSingle = 1023 - 126;    // 2^-126
+  constexpr unsigned kHighestNormalSingle = 1023 + 127;   // [2^127, 2^128)
+  constexpr std::uint64_t kTie = std::uint64_t{1} << 28;  // half a single's last place
+  constexpr std::uint64_t kMarginUnits = (std::uint64_t{1} << 13) + 1;  // and a rounding
+  const std::uint64_t below_single = bits & ((kTie << 1) - 1);
+  const std::uint64_t from_tie = below_single > kTie ? below_single - kTie : kTie - below_single;
+  if (biased_exponent - kLowestNormalSingle <= kHighestNormalSingle - kLowestNormalSingle &&
+      from_tie > kMarginUnits) {
+    rounded = static_cast<float>(v);
+    return true;
+  }
+  return rounds_surely(static_cast<long double>(v), rounded);
+}
+
 // A named term that holds powers or exponentials, rounded to single: term is
 // called with DoubleFunctions and, where that leaves the rounding in doubt,
 // with ExtendedFunctions.
@@ -83,6 +109,18 @@ template <typename Term>
 float to_single_term(const Term& term) {
   float rounded;
   if (rounds_surely(term(DoubleFunctions{}), rounded)) return rounded;
+  return to_single(term(ExtendedFunctions{}));
+}
+
+// The same for a term whose double evaluation is formed otherwise (from kept
+// roots rather than a std::pow each, see models/root_powers.h, or in double
+// precision throughout) and given as in_double: it must lie as far within
+// kDoubleTermMargin of the extended evaluation as the one with
+// DoubleFunctions does.
+template <typename Term>
+float to_single_term(double in_double, const Term& term) {
+  float rounded;
+  if (rounds_surely(in_double, rounded)) return rounded;
   return to_single(term(ExtendedFunctions{}));
 }
 

@@ -1,9 +1,12 @@
-// Nanoseconds per row of the historic equations, on rows that all differ in
+// Nanoseconds per row of the equations, on rows that all differ in
 // beta and D (every call forms its kept terms anew) and on rows that share
 // them in runs (most calls reuse the kept terms, only R changes). Rows are
 // spread over the accepted range as flow measurement has them: beta 0.1 to
 // 0.75, D 2 to 24 inches, R 10^4 to 10^7.
-// Steady instruction counts per row, on a loaded machine:
+// Pin it to one core (taskset -c N) and compare the best of several
+// repetitions (--benchmark_repetitions=10): other work on the machine moves
+// single runs by 10 % and more. Steady instruction counts per row, on a
+// loaded machine:
 //   valgrind --tool=callgrind build/bench/models/equations_bench
 //       --benchmark_filter=Api1990/run:1 --benchmark_min_time=0.05
 // and divide the inclusive count of compute_api1990 by its calls.
@@ -17,6 +20,7 @@
 #include "models/api1985_asme1984.h"
 #include "models/api1990.h"
 #include "models/asme1984_taps.h"
+#include "models/iso2003.h"
 
 namespace korvin {
 namespace {
@@ -73,6 +77,40 @@ void BM_Api1985Asme1984(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
 }
 
+// Both routines on one row, as korvin-table evaluates a flange-tap row: the
+// second shares what the first kept of beta (its tenth root).
+void BM_HistoricRow(benchmark::State& state) {
+  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const Row& r : rows) {
+      float cd1990, cd1985, cd1984;
+      std::int16_t status1990, status1985;
+      compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status1985);
+      compute_api1990(1, r.reynolds, r.beta, r.diameter, cd1990, status1990);
+      benchmark::DoNotOptimize(cd1990);
+      benchmark::DoNotOptimize(cd1985);
+      benchmark::DoNotOptimize(cd1984);
+      benchmark::DoNotOptimize(status1990);
+      benchmark::DoNotOptimize(status1985);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
+// The ISO equation in double precision, on the same rows.
+void BM_Iso2003(benchmark::State& state) {
+  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const Row& r : rows) {
+      double cd = 0;
+      const bool ok = compute_iso2003(r.reynolds, r.beta, r.diameter, cd);
+      benchmark::DoNotOptimize(ok);
+      benchmark::DoNotOptimize(cd);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
 // The form for every tap keeps nothing, so sharing rows does not matter.
 void BM_Asme1984CornerTaps(benchmark::State& state) {
   const std::vector<Row> rows = make_rows(1);
@@ -90,6 +128,8 @@ void BM_Asme1984CornerTaps(benchmark::State& state) {
 
 BENCHMARK(BM_Api1990)->ArgName("run")->Arg(1)->Arg(64);
 BENCHMARK(BM_Api1985Asme1984)->ArgName("run")->Arg(1)->Arg(64);
+BENCHMARK(BM_HistoricRow)->ArgName("run")->Arg(1)->Arg(64);
+BENCHMARK(BM_Iso2003)->ArgName("run")->Arg(1)->Arg(64);
 BENCHMARK(BM_Asme1984CornerTaps);
 
 }  // namespace

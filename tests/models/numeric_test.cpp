@@ -161,6 +161,48 @@ TEST(RoundsSurely, OnlyWhereTheMarginCannotChangeTheRounding) {
   }
 }
 
+// The check of a double value read from its bits must answer, and round,
+// exactly as the extended check does: near the half way between two singles
+// (within and just beyond the margin, whose width in the double's last place
+// doubles across each binade), at the ends of the normal singles, and where
+// the bits say nothing (subnormal singles, infinities, NaN).
+TEST(RoundsSurely, ADoubleFromItsBitsAsTheExtendedCheck) {
+  const int exponents[] = {-149, -140, -127, -126, -125, -1, 0, 1, 20, 126, 127, 128, 1023};
+  // From the tie, in units of the double's last place: the margin is 2^12
+  // of them at the foot of a binade and nearly 2^13 at its top.
+  const std::int64_t offsets[] = {-(1 << 14), -(1 << 13) - 2, -(1 << 13) - 1, -(1 << 13), -8100,
+                                  -6000,      -(1 << 12) - 1, -(1 << 12),     -1,         0,
+                                  1,          (1 << 12),      (1 << 12) + 1,  6000,       8100,
+                                  (1 << 13),  (1 << 13) + 1,  (1 << 13) + 2,  (1 << 14),  (1 << 27),
+                                  -(1 << 28), (1 << 28) - 1};
+  const std::uint64_t mantissas[] = {0, 1, 0x5555555555555u >> 29 << 29, 0xFFFFFE0000000u};
+  for (int e : exponents) {
+    for (std::uint64_t m : mantissas) {
+      for (std::int64_t offset : offsets) {
+        for (double sign : {1.0, -1.0}) {
+          const std::uint64_t low = static_cast<std::uint64_t>((std::int64_t{1} << 28) + offset);
+          const std::uint64_t fraction = (m & ~((std::uint64_t{1} << 29) - 1)) | low;
+          const double v =
+              sign * std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -52), e);
+          float by_bits = 7.0f, extended = 7.0f;
+          const bool sure = rounds_surely(v, by_bits);
+          SCOPED_TRACE(testing::Message() << std::hexfloat << v);
+          EXPECT_EQ(sure, rounds_surely(static_cast<long double>(v), extended));
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(by_bits), std::bit_cast<std::uint32_t>(extended));
+        }
+      }
+    }
+  }
+  for (double v : {0.0, -0.0, 1e-310, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN(), 3.4028235677973366e38}) {
+    SCOPED_TRACE(v);
+    float by_bits = 7.0f, extended = 7.0f;
+    EXPECT_EQ(rounds_surely(v, by_bits), rounds_surely(static_cast<long double>(v), extended));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(by_bits), std::bit_cast<std::uint32_t>(extended));
+  }
+}
+
 // A term whose double evaluation lands in doubt is settled by the extended
 // one; otherwise the double evaluation stands.
 TEST(ToSingleTerm, ExtendedEvaluationWhereTheDoubleOneIsInDoubt) {
