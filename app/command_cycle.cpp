@@ -87,7 +87,7 @@ void init_state() {
   app.diameter = start.diameter;
   app.reynolds = start.reynolds;
   app.measured_cd = start.measured_cd;
-  app.cd_api1990 = start.measured_cd;
+  app.cd_api1990 = start.measured_cd;  // the start-up gives both the same value
   app.residual_api1990 = start.residual_api1990;
   app.cd_api1985 = start.cd_api1985;
   app.residual_api1985 = start.residual_api1985;

@@ -12,10 +12,10 @@
 // every value within 2^-40 of the result rounds to the same single, that
 // single is also what the extended evaluation rounds to. Otherwise, near a
 // tie between two singles (about 2 terms in 100,000), the term is evaluated
-// again with the extended
-// power and e^x. Either way every term is, to the bit, what evaluation with
-// the extended functions gives; double intermediates alone, which the rules
-// allow, would round differently in about one row in 20 million.
+// again with the extended power and e^x. Either way every term is, to the
+// bit, what evaluation with the extended functions gives; double
+// intermediates alone, which the rules allow, would round differently in
+// about one row in 20 million.
 
 #include <array>
 #include <bit>
