@@ -62,7 +62,11 @@ std::vector<std::string_view> split_lines(std::string_view s) {
 bool is_missing(std::string_view field) {
   std::string lower(field);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.empty() || lower == "na" || lower == "n/a" || lower == "nan" || lower == "null";
+  // The markers korvin-table documents: spreadsheets' and data languages' own.
+  for (const char* marker : {"", "na", "n/a", "nan", "null", "none", "#n/a", "-"}) {
+    if (lower == marker) return true;
+  }
+  return false;
 }
 
 // [+-] digits [. digits] [(e|E) [+-] digits], with at least one digit in the
