@@ -23,7 +23,8 @@ namespace {
 
 constexpr int kRows = 20000;
 
-std::string distinct_block() {
+// fmt gives beta, diameter, Reynolds number and measured Cd in that order.
+std::string distinct_block(const char* fmt = "%.6g,%.6g,%.6g,%.5f\n") {
   std::uint64_t state = 0x9E3779B97F4A7C15ull;
   const auto uniform = [&state] {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -36,7 +37,7 @@ std::string distinct_block() {
     const double diameter = 2 + 34 * uniform();
     const double reynolds = 1e4 * std::pow(10.0, 3 * uniform());
     const double measured = 0.59 + 0.03 * uniform();
-    std::snprintf(line, sizeof line, "%.6g,%.6g,%.6g,%.5f\n", beta, diameter, reynolds, measured);
+    std::snprintf(line, sizeof line, fmt, beta, diameter, reynolds, measured);
     text += line;
   }
   return text;
@@ -95,9 +96,11 @@ void BM_SplitPlainAscii(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// Four numbers a row.
+// Four numbers a row: six significant digits, or (range(0) 1) ten, as
+// instruments log them.
 void BM_ReadNumbers(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block =
+      state.range(0) == 0 ? distinct_block() : distinct_block("%.10g,%.10g,%.10g,%.10f\n");
   std::vector<std::string> texts;
   FieldList fields;
   std::string error;
@@ -138,7 +141,7 @@ BENCHMARK(BM_CountLineEnds);
 BENCHMARK(BM_FindLineEnds);
 BENCHMARK(BM_SplitFields);
 BENCHMARK(BM_SplitPlainAscii);
-BENCHMARK(BM_ReadNumbers);
+BENCHMARK(BM_ReadNumbers)->Arg(0)->Arg(1);
 BENCHMARK(BM_ReadRows);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "table/read/number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,33 +11,27 @@
 namespace korvin {
 namespace {
 
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// 10^22 is the largest power of ten that is an exact double (5^22 < 2^53).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+constexpr std::uint64_t kExactDigits = std::uint64_t{1} << 53;
+// And 10^10 the largest that is an exact single (5^10 < 2^24).
+constexpr float kExactSinglePowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kLargestExactSinglePower = 10;
+constexpr std::uint64_t kExactSingleDigits = std::uint64_t{1} << 24;
 
 constexpr int kShortDigits = 19;  // m cannot overflow, leading zeros included
 constexpr int kShortExponentDigits = 4;
 
-// With digits m <= 2^24 and a power of ten up to 10^10, m and the power are
-// exact singles (and doubles), and one division or product rounds
-// m * 10^e to the nearest single (double). False, leaving value alone, for
-// every other decimal.
-bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
-                        FieldDecimal& decimal) {
-  if (!d.short_form) return false;
+// The shortest decimal is kept for digits and an exponent the writer can
+// take as they are.
+void keep_decimal(const DecimalScan& d, float magnitude, FieldDecimal& decimal) {
   std::uint64_t m = d.m;
   int exponent = d.exponent;
-  if (m == 0) {
-    value = d.negative ? -0.0f : 0.0f;
-    nearest = value;
-    return true;
-  }
-  if (m > (1u << 24) || exponent < -10 || exponent > 10) return false;
-  const float magnitude = exponent < 0 ? static_cast<float>(m) / kExactPowersOfTen[-exponent]
-                                       : static_cast<float>(m) * kExactPowersOfTen[exponent];
-  const double wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
-                                   : static_cast<double>(m) * kExactPowersOfTen[exponent];
-  value = d.negative ? -magnitude : magnitude;
-  nearest = d.negative ? -wide : wide;
+  if (m > (1u << 24) || exponent < -10 || exponent > 10) return;
   while (m % 10 == 0) {
     m /= 10;
     ++exponent;
@@ -44,6 +39,48 @@ bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
   if (m <= 999999 && magnitude < 16777216.0f) {
     decimal = {static_cast<std::uint32_t>(m), exponent};
   }
+}
+
+// With digits m < 2^53 and a power of ten up to 10^22, m and the power are
+// exact doubles, and one division or product rounds m * 10^e to the nearest
+// double. That double rounds to the nearest single too, unless it lies
+// halfway between two singles, where the exact value may not: the bits below
+// a single's last one are then 1 and 28 zeros. Every such value is a normal
+// single (10^-22 to 2^53 * 10^22). False, leaving value alone, for every
+// other decimal.
+bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
+                        FieldDecimal& decimal) {
+  if (!d.short_form) return false;
+  const std::uint64_t m = d.m;
+  const int exponent = d.exponent;
+  if (m == 0) {
+    value = d.negative ? -0.0f : 0.0f;
+    nearest = value;
+    return true;
+  }
+  float magnitude;
+  double wide;
+  if (m <= kExactSingleDigits && exponent >= -kLargestExactSinglePower &&
+      exponent <= kLargestExactSinglePower) {
+    // Exact as singles too: the single's own operation runs beside the
+    // double's instead of after it.
+    magnitude = exponent < 0 ? static_cast<float>(m) / kExactSinglePowers[-exponent]
+                             : static_cast<float>(m) * kExactSinglePowers[exponent];
+    wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
+                        : static_cast<double>(m) * kExactPowersOfTen[exponent];
+  } else {
+    if (m >= kExactDigits || exponent < -kLargestExactPower || exponent > kLargestExactPower) {
+      return false;
+    }
+    wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
+                        : static_cast<double>(m) * kExactPowersOfTen[exponent];
+    constexpr std::uint64_t kBelowSingle = (std::uint64_t{1} << 29) - 1;
+    if ((std::bit_cast<std::uint64_t>(wide) & kBelowSingle) == std::uint64_t{1} << 28) return false;
+    magnitude = static_cast<float>(wide);
+  }
+  value = d.negative ? -magnitude : magnitude;
+  nearest = d.negative ? -wide : wide;
+  keep_decimal(d, magnitude, decimal);
   return true;
 }
 
