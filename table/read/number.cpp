@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -84,10 +85,71 @@ bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
   return true;
 }
 
+std::uint32_t load_half_word(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// The plain decimals of everyday data, 4 to 8 characters of digits and at
+// most one point after an optional sign ("0.459664", "18.5441", "111105"),
+// read as one word: its bytes are the text's, right-aligned, with '0's
+// before them; the point is taken out, the word checked to be digits only
+// and its value formed in three products, without a loop whose end would
+// be mispredicted from field to field. False, d left alone, for any other
+// text.
+bool scan_short_plain(std::string_view text, DecimalScan& d) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  const bool signed_text = n != 0 && (*p == '-' || *p == '+');
+  const std::size_t sign = signed_text ? 1 : 0;
+  p += sign;
+  n -= sign;
+  if (n < 4 || n > 8) return false;
+  const std::size_t pad = 8 - n;  // at most 4, so that the shifts below stay in range
+  std::uint64_t w = std::uint64_t{load_half_word(p + n - 4)} << 32 |
+                    std::uint64_t{load_half_word(p)} << (8 * pad);
+  w |= (kEveryByte * '0') & ((std::uint64_t{1} << (8 * pad)) - 1);
+  // The first point, if any: the lowest byte that a zero test of w ^ '.'
+  // finds is exact. A second point fails the digit test below.
+  const std::uint64_t x = w ^ (kEveryByte * '.');
+  const std::uint64_t points = (x - kEveryByte) & ~x & (kEveryByte * 0x80);
+  const bool point = points != 0;
+  std::size_t at = 8;  // the point's byte in w
+  if (point) {
+    at = static_cast<std::size_t>(std::countr_zero(points)) / 8;
+    const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
+    const std::uint64_t above = ~std::uint64_t{0} << (8 * at) << 8;
+    w = (w & below) << 8 | (w & above) | '0';
+  }
+  if (((w & (kEveryByte * 0xF0)) | (((w + kEveryByte * 0x06) & (kEveryByte * 0xF0)) >> 4)) !=
+      kEveryByte * 0x33) {
+    return false;
+  }
+  w = (w & (kEveryByte * 0x0F)) * 2561 >> 8;
+  w = (w & 0x00FF00FF00FF00FFu) * 6553601 >> 16;
+  const std::uint64_t m = (w & 0x0000FFFF0000FFFFu) * 42949672960001u >> 32;
+  const std::size_t point_at = point ? sign + at - pad : sign + n;  // in the text
+  d = {};
+  d.valid = true;
+  d.negative = signed_text && text.front() == '-';
+  d.plus = signed_text && text.front() == '+';
+  d.short_form = true;
+  d.m = static_cast<std::uint32_t>(m);
+  d.integer_end = point_at;
+  d.fraction_begin = point ? point_at + 1 : point_at;
+  d.digits_end = text.size();
+  d.exponent = -static_cast<int>(d.digits_end - d.fraction_begin);
+  return true;
+}
+
 // The grammar, the digits and the exponent in one pass; m wraps beyond 19
 // digits, where it is not used.
 DecimalScan scan_decimal(std::string_view text) {
   DecimalScan d{};
+  if (scan_short_plain(text, d)) return d;
   const char* const begin = text.data();
   const char* p = begin;
   const char* const end = p + text.size();

@@ -225,6 +225,112 @@ TEST(ReadNumber, ManyDigitsAndWideExponentsAsStrtofAndStrtod) {
   }
 }
 
+// Where a plain decimal's digits, point and exponent stand, found without
+// the reader: the grammar, and for a text in it the end of the integer
+// digits, the start of the fraction's and the end of the digits.
+struct Layout {
+  bool valid = false;
+  std::size_t integer_end = 0;
+  std::size_t fraction_begin = 0;
+  std::size_t digits_end = 0;
+};
+
+Layout layout_of(std::string_view t) {
+  Layout l;
+  std::size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  const auto digits = [&t](std::size_t k) {
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+    return k;
+  };
+  const std::size_t first = i;
+  l.integer_end = i = digits(i);
+  l.fraction_begin = i;
+  if (i < t.size() && t[i] == '.') l.fraction_begin = ++i;
+  l.digits_end = i = digits(l.fraction_begin);
+  if (l.integer_end - first + (l.digits_end - l.fraction_begin) == 0) return l;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    const std::size_t exponent = i;
+    i = digits(i);
+    if (i == exponent) return l;
+  }
+  l.valid = i == t.size();
+  return l;
+}
+
+// Texts of up to 10 bytes, most of them digits and points: read as strtof
+// and strtod read them, and with the layout of their digits, by the one-word
+// road for 4 to 8 characters and by the scan for the rest.
+TEST(ReadNumber, ShortTextsAsStrtofAndStrtodWithTheirLayout) {
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.459664", "8 characters: the whole word"},
+      {"18.5441", "7 characters"},
+      {"1234", "4 characters, no point"},
+      {"12345678", "8 digits, no point"},
+      {"99999999", "the largest 8 digits"},
+      {"00000000", "8 zeros"},
+      {".500", "the point first"},
+      {"500.", "the point last"},
+      {"1.2.3", "two points"},
+      {"1..2", "two points side by side"},
+      {"....", "points only"},
+      {"-0.25", "minus sign and 4 more"},
+      {"+0.25", "plus sign"},
+      {"-.500", "sign, then the point"},
+      {"-12345678", "sign and 8 digits"},
+      {"+-12", "two signs"},
+      {"12-3", "a sign inside"},
+      {"1 23", "a blank inside"},
+      {"12e3", "an exponent, 4 characters"},
+      {"1e-3", "a signed exponent, 4 characters"},
+      {"1.5e+06", "printf's exponent"},
+      {"123456789", "9 characters: past the word"},
+      {"0.4596641", "9 characters with a point"},
+      {"12\x7f"
+       "4",
+       "a byte far above the digits"},
+      {"12\xc3\xa9", "bytes of UTF-8"},
+      {"12/4", "the byte below '0'"},
+      {"12:4", "the byte above '9'"},
+      {"-0.00", "minus zero"},
+  };
+  const auto check = [](const std::string& text) {
+    SCOPED_TRACE(text);
+    const Layout expected = layout_of(text);
+    float single = 7;
+    double nearest = 7;
+    FieldDecimal decimal;
+    DecimalScan scan{};
+    const NumberRead read = read_number(text, single, nearest, decimal, &scan);
+    ASSERT_EQ(read != NumberRead::kNotNumber, expected.valid);
+    ASSERT_EQ(scan.valid, expected.valid);
+    if (!expected.valid) return;
+    EXPECT_EQ(scan.integer_end, expected.integer_end);
+    EXPECT_EQ(scan.fraction_begin, expected.fraction_begin);
+    EXPECT_EQ(scan.digits_end, expected.digits_end);
+    EXPECT_EQ(scan.negative, text[0] == '-');
+    EXPECT_EQ(scan.plus, text[0] == '+');
+    if (read == NumberRead::kOk) expect_as_strtof_and_strtod(text);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    check(c.text);
+  }
+  std::mt19937 random(2003);
+  constexpr std::string_view kBytes = "0123456789012345678901234567890123456789...-+eE x";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text(random() % 11, ' ');
+    for (char& ch : text) ch = kBytes[random() % kBytes.size()];
+    check(text);
+    if (HasFailure()) return;
+  }
+}
+
 // The ISO equation and the limits read the same texts to the nearest double.
 TEST(ReadNumber, AlsoToTheNearestDouble) {
   struct Case {
