@@ -25,7 +25,11 @@ inline std::string_view trim_end(std::string_view s) {
   return s;
 }
 
-inline std::string_view trim(std::string_view s) { return trim_end(s.substr(skip_blanks(s, 0))); }
+inline std::string_view trim(std::string_view s) {
+  // Nearly every field has no blank around it, which its two ends tell.
+  if (!s.empty() && !is_blank(s.front()) && !is_blank(s.back())) return s;
+  return trim_end(s.substr(skip_blanks(s, 0)));
+}
 
 // text as a message may show it: each byte outside printable ASCII as '?',
 // and cut to its first most bytes and "..." when it is longer.
