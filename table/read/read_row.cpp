@@ -141,11 +141,8 @@ LineKind split_line(std::string_view line, const LineFormat& format, FieldList& 
 }
 
 std::size_t last_needed_column(const ColumnMapping& mapping) {
-  std::size_t last = 0;
-  for (const InputField f : {kBetaInput, kDiameterInput, kReynoldsInput}) {
-    last = std::max(last, mapping.column[f]);
-  }
-  return last;
+  const std::size_t* const c = mapping.column;
+  return std::max({c[kBetaInput], c[kDiameterInput], c[kReynoldsInput]});
 }
 
 // Raw rows are reduced first; read_fields reads them as their reduced rows.
@@ -196,7 +193,12 @@ void fill_row(const float* values, const double* nearest, bool has_measured, boo
 LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
                      TableRow& row, std::string& error, RowFault* fault) {
   if (mapping.raw) return read_raw_fields(fields, mapping, row, error, fault);
-  if (!read_row_taps(fields, mapping, row.taps, error)) return bad(fault, FaultKind::kOther);
+  // Most inputs have no taps column: the command line's taps, without a call.
+  if (mapping.raw_column[kTapsInput] == kNoColumn) {
+    row.taps = mapping.taps;
+  } else if (!read_row_taps(fields, mapping, row.taps, error)) {
+    return bad(fault, FaultKind::kOther);
+  }
   const std::size_t count = fields.size();
   // Under a header, trailing fields after the last one that is needed may be
   // left out: they read as empty.

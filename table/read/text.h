@@ -26,8 +26,10 @@ inline std::string_view trim_end(std::string_view s) {
 }
 
 inline std::string_view trim(std::string_view s) {
-  // Nearly every field has no blank around it, which its two ends tell.
-  if (!s.empty() && !is_blank(s.front()) && !is_blank(s.back())) return s;
+  // Nearly every field starts and ends with a byte above the space, so no
+  // blank: two compares tell.
+  const auto above_space = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+  if (!s.empty() && above_space(s.front()) && above_space(s.back())) return s;
   return trim_end(s.substr(skip_blanks(s, 0)));
 }
 

@@ -363,6 +363,41 @@ ColumnMapping raw_mapping(const std::vector<std::string_view>& names, bool mm = 
   return mapping;
 }
 
+// A reduced row takes its taps from its taps column where the header has
+// one, else (and where the field is missing) from the command line.
+TEST(ReadRow, TapsOfReducedRows) {
+  struct Case {
+    bool taps_column;
+    const char* line;
+    LineKind kind;
+    Taps taps;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, "0.5,4,1e5", LineKind::kData, Taps::kDD2, "no taps column: the command line's"},
+      {true, "0.5,4,1e5,corner", LineKind::kData, Taps::kCorner, "the row's taps"},
+      {true, "0.5,4,1e5,flange", LineKind::kData, Taps::kFlange,
+       "the row's, not the command line's"},
+      {true, "0.5,4,1e5,", LineKind::kData, Taps::kDD2, "missing: the command line's"},
+      {true, "0.5,4,1e5,NA", LineKind::kData, Taps::kDD2, "NA: the command line's"},
+      {true, "0.5,4,1e5,pipe", LineKind::kBad, Taps::kDD2, "no taps at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string_view> names = {"beta", "diameter", "reynolds"};
+    if (c.taps_column) names.push_back("taps");
+    ColumnMapping mapping = raw_mapping(names);
+    mapping.taps = Taps::kDD2;
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    ASSERT_EQ(read_row(c.line, mapping, row, fields, error), c.kind) << error;
+    if (c.kind == LineKind::kData) {
+      EXPECT_EQ(row.taps, c.taps);
+    }
+  }
+}
+
 // A raw row read as the reduced row of its shortest texts, with what only
 // the raw row knows beside it.
 TEST(ReadRow, RawRowIsItsReduction) {

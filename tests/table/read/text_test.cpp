@@ -24,6 +24,8 @@ TEST(Trim, BlanksAreSpaceAndTabOnly) {
       {"0.5", "0.5", "0.5", "no blank: as it is"},
       {"x", "x", "x", "one byte"},
       {" ", "", "", "one blank"},
+      {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9", "bytes of UTF-8 at both ends"},
+      {"\t\xc3\xa9 ", "\xc3\xa9", "\t\xc3\xa9", "and blanks around them"},
       {"a b", "a b", "a b", "a blank inside stays"},
       {"\r1\n", "\r1\n", "\r1\n", "CR and LF are no blanks"},
       {"\v1\f", "\v1\f", "\v1\f", "nor are vertical tab and form feed"},
