@@ -117,8 +117,7 @@ void BM_ReadNumbers(benchmark::State& state) {
     for (const std::string& text : texts) {
       float value;
       double nearest;
-      FieldDecimal decimal;
-      benchmark::DoNotOptimize(read_number(text, value, nearest, decimal));
+      benchmark::DoNotOptimize(read_number(text, value, nearest));
       benchmark::DoNotOptimize(value);
       benchmark::DoNotOptimize(nearest);
     }

@@ -27,21 +27,6 @@ constexpr std::uint64_t kExactSingleDigits = std::uint64_t{1} << 24;
 constexpr int kShortDigits = 19;  // m cannot overflow, leading zeros included
 constexpr int kShortExponentDigits = 4;
 
-// The shortest decimal is kept for digits and an exponent the writer can
-// take as they are.
-void keep_decimal(const DecimalScan& d, float magnitude, FieldDecimal& decimal) {
-  std::uint64_t m = d.m;
-  int exponent = d.exponent;
-  if (m > (1u << 24) || exponent < -10 || exponent > 10) return;
-  while (m % 10 == 0) {
-    m /= 10;
-    ++exponent;
-  }
-  if (m <= 999999 && magnitude < 16777216.0f) {
-    decimal = {static_cast<std::uint32_t>(m), exponent};
-  }
-}
-
 // With digits m < 2^53 and a power of ten up to 10^22, m and the power are
 // exact doubles, and one division or product rounds m * 10^e to the nearest
 // double. That double rounds to the nearest single too, unless it lies
@@ -49,8 +34,7 @@ void keep_decimal(const DecimalScan& d, float magnitude, FieldDecimal& decimal) 
 // a single's last one are then 1 and 28 zeros. Every such value is a normal
 // single (10^-22 to 2^53 * 10^22). False, leaving value alone, for every
 // other decimal.
-bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
-                        FieldDecimal& decimal) {
+bool read_short_decimal(const DecimalScan& d, float& value, double& nearest) {
   if (!d.short_form) return false;
   const std::uint64_t m = d.m;
   const int exponent = d.exponent;
@@ -81,7 +65,6 @@ bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
   }
   value = d.negative ? -magnitude : magnitude;
   nearest = d.negative ? -wide : wide;
-  keep_decimal(d, magnitude, decimal);
   return true;
 }
 
@@ -230,18 +213,12 @@ NumberRead read_long_decimal(std::string_view text, const DecimalScan& d, float&
 
 }  // namespace
 
-NumberRead read_number(std::string_view text, float& value, double& nearest, FieldDecimal& decimal,
-                       DecimalScan* scan) {
+NumberRead read_number(std::string_view text, float& value, double& nearest, DecimalScan* scan) {
   const DecimalScan d = scan_decimal(text);
   if (scan != nullptr) *scan = d;
   if (!d.valid) return NumberRead::kNotNumber;
-  if (read_short_decimal(d, value, nearest, decimal)) return NumberRead::kOk;
+  if (read_short_decimal(d, value, nearest)) return NumberRead::kOk;
   return read_long_decimal(text, d, value, nearest);
-}
-
-NumberRead read_number(std::string_view text, float& value, double& nearest) {
-  FieldDecimal decimal;
-  return read_number(text, value, nearest, decimal);
 }
 
 // The single that the shortest text of v reads as, without the text: the

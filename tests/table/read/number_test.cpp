@@ -304,9 +304,8 @@ TEST(ReadNumber, ShortTextsAsStrtofAndStrtodWithTheirLayout) {
     const Layout expected = layout_of(text);
     float single = 7;
     double nearest = 7;
-    FieldDecimal decimal;
     DecimalScan scan{};
-    const NumberRead read = read_number(text, single, nearest, decimal, &scan);
+    const NumberRead read = read_number(text, single, nearest, &scan);
     ASSERT_EQ(read != NumberRead::kNotNumber, expected.valid);
     ASSERT_EQ(scan.valid, expected.valid);
     if (!expected.valid) return;

@@ -311,8 +311,6 @@ TEST(ReadRow, LinesAfterOthersReadAsAlone) {
         EXPECT_EQ(std::signbit(row.diameter_double), std::signbit(alone_row.diameter_double));
         for (int f = 0; f < kInputFieldCount; ++f) {
           EXPECT_EQ(row.text[f], alone_row.text[f]) << f;
-          EXPECT_EQ(row.decimal[f].digits, alone_row.decimal[f].digits) << f;
-          EXPECT_EQ(row.decimal[f].exponent, alone_row.decimal[f].exponent) << f;
         }
       }
     }
