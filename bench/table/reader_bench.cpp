@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kRows = 20000;
 
-std::string distinct_block() {
+// fmt gives beta, diameter, Reynolds number and measured Cd in that order;
+// run rows in a row share beta and D (a meter's sweep of R).
+std::string rows_block(const char* fmt = "%.6g,%.6g,%.6g,%.5f\n", int run = 1) {
   std::uint64_t state = 0x9E3779B97F4A7C15ull;
   const auto uniform = [&state] {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -31,12 +33,16 @@ std::string distinct_block() {
   };
   std::string text;
   char line[96];
+  double beta = 0;
+  double diameter = 0;
   for (int i = 0; i < kRows; ++i) {
-    const double beta = 0.2 + 0.55 * uniform();
-    const double diameter = 2 + 34 * uniform();
+    if (i % run == 0) {
+      beta = 0.2 + 0.55 * uniform();
+      diameter = 2 + 34 * uniform();
+    }
     const double reynolds = 1e4 * std::pow(10.0, 3 * uniform());
     const double measured = 0.59 + 0.03 * uniform();
-    std::snprintf(line, sizeof line, "%.6g,%.6g,%.6g,%.5f\n", beta, diameter, reynolds, measured);
+    std::snprintf(line, sizeof line, fmt, beta, diameter, reynolds, measured);
     text += line;
   }
   return text;
@@ -53,13 +59,13 @@ std::vector<std::string_view> lines_of(std::string_view block) {
 }
 
 void BM_CountLineEnds(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block = rows_block();
   for (auto _ : state) benchmark::DoNotOptimize(count_line_ends(block));
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_FindLineEnds(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block = rows_block();
   for (auto _ : state) {
     for (std::size_t pos = 0; pos < block.size(); pos = find_line_end(block, pos).next) {
       benchmark::DoNotOptimize(pos);
@@ -69,7 +75,7 @@ void BM_FindLineEnds(benchmark::State& state) {
 }
 
 void BM_SplitFields(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block = rows_block();
   const std::vector<std::string_view> lines = lines_of(block);
   FieldList fields;
   std::string error;
@@ -83,7 +89,7 @@ void BM_SplitFields(benchmark::State& state) {
 }
 
 void BM_SplitPlainAscii(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block = rows_block();
   const std::vector<std::string_view> lines = lines_of(block);
   FieldList fields;
   for (auto _ : state) {
@@ -95,9 +101,11 @@ void BM_SplitPlainAscii(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// Four numbers a row.
+// Four numbers a row: six significant digits, or (range(0) 1) ten, as
+// instruments log them.
 void BM_ReadNumbers(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block =
+      state.range(0) == 0 ? rows_block() : rows_block("%.10g,%.10g,%.10g,%.10f\n");
   std::vector<std::string> texts;
   FieldList fields;
   std::string error;
@@ -109,8 +117,7 @@ void BM_ReadNumbers(benchmark::State& state) {
     for (const std::string& text : texts) {
       float value;
       double nearest;
-      FieldDecimal decimal;
-      benchmark::DoNotOptimize(read_number(text, value, nearest, decimal));
+      benchmark::DoNotOptimize(read_number(text, value, nearest));
       benchmark::DoNotOptimize(value);
       benchmark::DoNotOptimize(nearest);
     }
@@ -118,8 +125,10 @@ void BM_ReadNumbers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// Distinct rows, or (range(0) 1) runs of 100 rows that share beta and D.
 void BM_ReadRows(benchmark::State& state) {
-  const std::string block = distinct_block();
+  const std::string block =
+      state.range(0) == 0 ? rows_block() : rows_block("%.6g,%.6g,%.6g,%.5f\n", 100);
   const std::vector<std::string_view> lines = lines_of(block);
   const ColumnMapping mapping;  // no header: beta, diameter, reynolds, measured
   FieldList fields;
@@ -138,8 +147,8 @@ BENCHMARK(BM_CountLineEnds);
 BENCHMARK(BM_FindLineEnds);
 BENCHMARK(BM_SplitFields);
 BENCHMARK(BM_SplitPlainAscii);
-BENCHMARK(BM_ReadNumbers);
-BENCHMARK(BM_ReadRows);
+BENCHMARK(BM_ReadNumbers)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadRows)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace korvin

@@ -83,11 +83,11 @@ bool split_plain(std::string_view line, char separator, bool escapes, bool ascii
     if (stops != 0) return false;
     for (; separators != 0; separators &= separators - 1) {
       const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(separators));
-      fields.push_back(line.substr(start, at - start));
+      fields.emplace_back(data + start, at - start);
       start = at + 1;
     }
   }
-  fields.push_back(line.substr(start));
+  fields.emplace_back(data + start, size - start);
   return true;
 }
 

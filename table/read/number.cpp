@@ -1,7 +1,9 @@
 #include "table/read/number.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -10,40 +12,119 @@
 namespace korvin {
 namespace {
 
-constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// 10^22 is the largest power of ten that is an exact double (5^22 < 2^53).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+constexpr std::uint64_t kExactDigits = std::uint64_t{1} << 53;
+// And 10^10 the largest that is an exact single (5^10 < 2^24).
+constexpr float kExactSinglePowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kLargestExactSinglePower = 10;
+constexpr std::uint64_t kExactSingleDigits = std::uint64_t{1} << 24;
 
 constexpr int kShortDigits = 19;  // m cannot overflow, leading zeros included
 constexpr int kShortExponentDigits = 4;
 
-// With digits m <= 2^24 and a power of ten up to 10^10, m and the power are
-// exact singles (and doubles), and one division or product rounds
-// m * 10^e to the nearest single (double). False, leaving value alone, for
-// every other decimal.
-bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
-                        FieldDecimal& decimal) {
+// With digits m < 2^53 and a power of ten up to 10^22, m and the power are
+// exact doubles, and one division or product rounds m * 10^e to the nearest
+// double. That double rounds to the nearest single too, unless it lies
+// halfway between two singles, where the exact value may not: the bits below
+// a single's last one are then 1 and 28 zeros. Every such value is a normal
+// single (10^-22 to 2^53 * 10^22). False, leaving value alone, for every
+// other decimal.
+bool read_short_decimal(const DecimalScan& d, float& value, double& nearest) {
   if (!d.short_form) return false;
-  std::uint64_t m = d.m;
-  int exponent = d.exponent;
+  const std::uint64_t m = d.m;
+  const int exponent = d.exponent;
   if (m == 0) {
     value = d.negative ? -0.0f : 0.0f;
     nearest = value;
     return true;
   }
-  if (m > (1u << 24) || exponent < -10 || exponent > 10) return false;
-  const float magnitude = exponent < 0 ? static_cast<float>(m) / kExactPowersOfTen[-exponent]
-                                       : static_cast<float>(m) * kExactPowersOfTen[exponent];
-  const double wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
-                                   : static_cast<double>(m) * kExactPowersOfTen[exponent];
+  float magnitude;
+  double wide;
+  if (m <= kExactSingleDigits && exponent >= -kLargestExactSinglePower &&
+      exponent <= kLargestExactSinglePower) {
+    // Exact as singles too: the single's own operation runs beside the
+    // double's instead of after it.
+    magnitude = exponent < 0 ? static_cast<float>(m) / kExactSinglePowers[-exponent]
+                             : static_cast<float>(m) * kExactSinglePowers[exponent];
+    wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
+                        : static_cast<double>(m) * kExactPowersOfTen[exponent];
+  } else {
+    if (m >= kExactDigits || exponent < -kLargestExactPower || exponent > kLargestExactPower) {
+      return false;
+    }
+    wide = exponent < 0 ? static_cast<double>(m) / kExactPowersOfTen[-exponent]
+                        : static_cast<double>(m) * kExactPowersOfTen[exponent];
+    constexpr std::uint64_t kBelowSingle = (std::uint64_t{1} << 29) - 1;
+    if ((std::bit_cast<std::uint64_t>(wide) & kBelowSingle) == std::uint64_t{1} << 28) return false;
+    magnitude = static_cast<float>(wide);
+  }
   value = d.negative ? -magnitude : magnitude;
   nearest = d.negative ? -wide : wide;
-  while (m % 10 == 0) {
-    m /= 10;
-    ++exponent;
+  return true;
+}
+
+std::uint32_t load_half_word(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+// The plain decimals of everyday data, 4 to 8 characters of digits and at
+// most one point after an optional sign ("0.459664", "18.5441", "111105"),
+// read as one word: its bytes are the text's, right-aligned, with '0's
+// before them; the point is taken out, the word checked to be digits only
+// and its value formed in three products, without a loop whose end would
+// be mispredicted from field to field. False, d left alone, for any other
+// text.
+bool scan_short_plain(std::string_view text, DecimalScan& d) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  const bool signed_text = n != 0 && (*p == '-' || *p == '+');
+  const std::size_t sign = signed_text ? 1 : 0;
+  p += sign;
+  n -= sign;
+  if (n < 4 || n > 8) return false;
+  const std::size_t pad = 8 - n;  // at most 4, so that the shifts below stay in range
+  std::uint64_t w = std::uint64_t{load_half_word(p + n - 4)} << 32 |
+                    std::uint64_t{load_half_word(p)} << (8 * pad);
+  w |= (kEveryByte * '0') & ((std::uint64_t{1} << (8 * pad)) - 1);
+  // The first point, if any: the lowest byte that a zero test of w ^ '.'
+  // finds is exact. A second point fails the digit test below.
+  const std::uint64_t x = w ^ (kEveryByte * '.');
+  const std::uint64_t points = (x - kEveryByte) & ~x & (kEveryByte * 0x80);
+  const bool point = points != 0;
+  std::size_t at = 8;  // the point's byte in w
+  if (point) {
+    at = static_cast<std::size_t>(std::countr_zero(points)) / 8;
+    const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
+    const std::uint64_t above = ~std::uint64_t{0} << (8 * at) << 8;
+    w = (w & below) << 8 | (w & above) | '0';
   }
-  if (m <= 999999 && magnitude < 16777216.0f) {
-    decimal = {static_cast<std::uint32_t>(m), exponent};
+  if (((w & (kEveryByte * 0xF0)) | (((w + kEveryByte * 0x06) & (kEveryByte * 0xF0)) >> 4)) !=
+      kEveryByte * 0x33) {
+    return false;
   }
+  w = (w & (kEveryByte * 0x0F)) * 2561 >> 8;
+  w = (w & 0x00FF00FF00FF00FFu) * 6553601 >> 16;
+  const std::uint64_t m = (w & 0x0000FFFF0000FFFFu) * 42949672960001u >> 32;
+  const std::size_t point_at = point ? sign + at - pad : sign + n;  // in the text
+  d = {};
+  d.valid = true;
+  d.negative = signed_text && text.front() == '-';
+  d.plus = signed_text && text.front() == '+';
+  d.short_form = true;
+  d.m = static_cast<std::uint32_t>(m);
+  d.integer_end = point_at;
+  d.fraction_begin = point ? point_at + 1 : point_at;
+  d.digits_end = text.size();
+  d.exponent = -static_cast<int>(d.digits_end - d.fraction_begin);
   return true;
 }
 
@@ -51,6 +132,7 @@ bool read_short_decimal(const DecimalScan& d, float& value, double& nearest,
 // digits, where it is not used.
 DecimalScan scan_decimal(std::string_view text) {
   DecimalScan d{};
+  if (scan_short_plain(text, d)) return d;
   const char* const begin = text.data();
   const char* p = begin;
   const char* const end = p + text.size();
@@ -131,18 +213,12 @@ NumberRead read_long_decimal(std::string_view text, const DecimalScan& d, float&
 
 }  // namespace
 
-NumberRead read_number(std::string_view text, float& value, double& nearest, FieldDecimal& decimal,
-                       DecimalScan* scan) {
+NumberRead read_number(std::string_view text, float& value, double& nearest, DecimalScan* scan) {
   const DecimalScan d = scan_decimal(text);
   if (scan != nullptr) *scan = d;
   if (!d.valid) return NumberRead::kNotNumber;
-  if (read_short_decimal(d, value, nearest, decimal)) return NumberRead::kOk;
+  if (read_short_decimal(d, value, nearest)) return NumberRead::kOk;
   return read_long_decimal(text, d, value, nearest);
-}
-
-NumberRead read_number(std::string_view text, float& value, double& nearest) {
-  FieldDecimal decimal;
-  return read_number(text, value, nearest, decimal);
 }
 
 // The single that the shortest text of v reads as, without the text: the

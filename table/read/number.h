@@ -15,8 +15,9 @@ namespace korvin {
 
 enum class NumberRead { kOk, kNotNumber, kBeyondSingle };
 
-// The shortest decimal of an input field, digits * 10^exponent, where the
-// reader saw that its text is one (digits 0: not known).
+// The shortest decimal of an input field, digits * 10^exponent (digits 0:
+// not known), for a writer without the field's text. The reader leaves it
+// unknown: it keeps each field's own text, which the output echoes.
 struct FieldDecimal {
   std::uint32_t digits = 0;
   int exponent = 0;
@@ -44,9 +45,8 @@ struct DecimalScan {
 // below the double range); one too large for a single is kBeyondSingle. scan,
 // where given, gets what the scan of text told, for a caller that needs more
 // of the text.
-NumberRead read_number(std::string_view text, float& value, double& nearest, FieldDecimal& decimal,
+NumberRead read_number(std::string_view text, float& value, double& nearest,
                        DecimalScan* scan = nullptr);
-NumberRead read_number(std::string_view text, float& value, double& nearest);
 NumberRead read_number(std::string_view text, float& value);
 
 // The single that read_number gives for the shortest text of the double v,

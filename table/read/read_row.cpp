@@ -141,11 +141,8 @@ LineKind split_line(std::string_view line, const LineFormat& format, FieldList& 
 }
 
 std::size_t last_needed_column(const ColumnMapping& mapping) {
-  std::size_t last = 0;
-  for (const InputField f : {kBetaInput, kDiameterInput, kReynoldsInput}) {
-    last = std::max(last, mapping.column[f]);
-  }
-  return last;
+  const std::size_t* const c = mapping.column;
+  return std::max({c[kBetaInput], c[kDiameterInput], c[kReynoldsInput]});
 }
 
 // Raw rows are reduced first; read_fields reads them as their reduced rows.
@@ -176,6 +173,7 @@ void fill_row(const float* values, const double* nearest, bool has_measured, boo
   row.reynolds_double = nearest[kReynoldsInput];
   row.measured_double = has_measured ? nearest[kMeasuredInput] : 0.0;
   row.diameter_in_mm = diameter_mm;
+  for (FieldDecimal& d : row.decimal) d = {};  // the texts are kept instead
   row.raw = false;
   row.bore = 0;
   row.epsilon = 1;
@@ -196,7 +194,12 @@ void fill_row(const float* values, const double* nearest, bool has_measured, boo
 LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMapping& mapping,
                      TableRow& row, std::string& error, RowFault* fault) {
   if (mapping.raw) return read_raw_fields(fields, mapping, row, error, fault);
-  if (!read_row_taps(fields, mapping, row.taps, error)) return bad(fault, FaultKind::kOther);
+  // Most inputs have no taps column: the command line's taps, without a call.
+  if (mapping.raw_column[kTapsInput] == kNoColumn) {
+    row.taps = mapping.taps;
+  } else if (!read_row_taps(fields, mapping, row.taps, error)) {
+    return bad(fault, FaultKind::kOther);
+  }
   const std::size_t count = fields.size();
   // Under a header, trailing fields after the last one that is needed may be
   // left out: they read as empty.
@@ -212,7 +215,6 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
   }
   float values[kInputFieldCount] = {};
   double nearest[kInputFieldCount] = {};
-  FieldDecimal decimals[kInputFieldCount] = {};
   DecimalScan diameter_scan;  // for the millimetres, which read its digits again
   std::string_view texts[kInputFieldCount] = {};
   DecimalPointRoom rooms[kInputFieldCount];
@@ -226,7 +228,7 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
         mapping.line.decimal_comma ? with_decimal_point(written, rooms[f]) : written;
     texts[f] = field;
     const NumberRead read =
-        read_number(field, values[f], nearest[f], decimals[f],
+        read_number(field, values[f], nearest[f],
                     f == kDiameterInput && mapping.diameter_mm ? &diameter_scan : nullptr);
     if (read == NumberRead::kOk) {
       row.text[f] = written;
@@ -251,7 +253,6 @@ LineKind read_fields(const std::vector<std::string_view>& fields, const ColumnMa
     error = name + " " + quoted(written) + " is beyond single precision";
     return bad(fault, FaultKind::kBeyondSingle, f);
   }
-  for (int f = 0; f < kInputFieldCount; ++f) row.decimal[f] = decimals[f];
   fill_row(values, nearest, has_measured, mapping.diameter_mm, texts[kDiameterInput], diameter_scan,
            row);
   return LineKind::kData;
@@ -331,13 +332,11 @@ bool read_reduction(const double* values, int field_count, bool diameter_mm, Tab
   if (diameter_mm) {
     const auto end = std::to_chars(text, text + sizeof text, values[kDiameterInput]).ptr;
     diameter_text = std::string_view(text, static_cast<std::size_t>(end - text));
-    FieldDecimal decimal;
-    if (read_number(diameter_text, singles[kDiameterInput], nearest[kDiameterInput], decimal,
-                    &scan) != NumberRead::kOk) {
+    if (read_number(diameter_text, singles[kDiameterInput], nearest[kDiameterInput], &scan) !=
+        NumberRead::kOk) {
       return false;
     }
   }
-  for (FieldDecimal& d : row.decimal) d = {};
   fill_row(singles, nearest, field_count > kMeasuredInput, diameter_mm, diameter_text, scan, row);
   return true;
 }

@@ -25,7 +25,13 @@ inline std::string_view trim_end(std::string_view s) {
   return s;
 }
 
-inline std::string_view trim(std::string_view s) { return trim_end(s.substr(skip_blanks(s, 0))); }
+inline std::string_view trim(std::string_view s) {
+  // Nearly every field starts and ends with a byte above the space, so no
+  // blank: two compares tell.
+  const auto above_space = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+  if (!s.empty() && above_space(s.front()) && above_space(s.back())) return s;
+  return trim_end(s.substr(skip_blanks(s, 0)));
+}
 
 // text as a message may show it: each byte outside printable ASCII as '?',
 // and cut to its first most bytes and "..." when it is longer.

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -136,6 +137,196 @@ TEST(ReadNumber, PlainDecimalsAsFromChars) {
     float v = 7.0f;
     ASSERT_EQ(read_number(text, v), NumberRead::kOk);
     ASSERT_EQ(bits(v), bits(expected));
+  }
+}
+
+// What the C library reads: the single and the double nearest the text.
+void expect_as_strtof_and_strtod(const std::string& text) {
+  float single = 7.0f;
+  double nearest = 7.0;
+  ASSERT_EQ(read_number(text, single, nearest), NumberRead::kOk) << text;
+  EXPECT_EQ(bits(single), bits(std::strtof(text.c_str(), nullptr))) << text;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(nearest),
+            std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)))
+      << text;
+}
+
+// Up to 2^53 digits and 10^22 one double operation reads a decimal exactly,
+// and the single comes from that double unless it lies halfway between two
+// singles: each edge of that road, on it and just off it.
+TEST(ReadNumber, TheOneOperationRoadAndItsEdges) {
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"9007199254740991", "2^53 - 1 digits: the largest on the road"},
+      {"9007199254740992", "2^53 digits: off the road"},
+      {"9007199254740993", "2^53 + 1: a tie between two doubles"},
+      {"90071992547409.93", "2^53 + 1 digits: not an exact double, so not divided"},
+      {"900719925474099.5", "2^53 + 3 digits: the same"},
+      {"900719925474099.1e1", "2^53 - 1 digits written with a point"},
+      {"1e22", "the largest exact power of ten"},
+      {"1e23", "no exact double: off the road"},
+      {"9007199254740991e22", "the largest digits times the largest power"},
+      {"1e-22", "the smallest power on the road"},
+      {"1e-23", "and just beyond it"},
+      {"4503599627370497e-22", "many digits and the smallest power"},
+      {"1234567890123456789", "19 digits"},
+      {"12345678901234567890", "20 digits: beyond the digits the scan keeps"},
+      {"0.1234567890123456789", "19 digits after the point"},
+      {"16777217", "halfway between two singles, exactly: ties to even, down"},
+      {"16777219", "halfway, exactly: ties to even, up"},
+      {"33554434", "halfway above 2^25"},
+      {"167772170e-1", "halfway, exactly, by a division"},
+      {"8.028053760528565", "the double rounds onto a midpoint the text lies above"},
+      {"1.90711909532547", "the double rounds onto a midpoint, 15 digits"},
+      {"49.15958213806152", "the double rounds onto a midpoint the text lies below"},
+      {"62.36801338195801", "the same, above"},
+      {"1.000000059604645", "just above the midpoint 1 + 2^-24"},
+      {"1.000000059604644", "just below it"},
+      {"16777216.5", "beyond the exact singles by one digit"},
+      {"0.3438", "an everyday beta"},
+      {"-0.3438", "and below zero"},
+      {"+123456789.123", "a plus sign on the double road"},
+      {"-9007199254740991", "the largest digits, below zero"},
+      {"-0", "minus zero"},
+      {"-0.000e10", "minus zero with an exponent"},
+      {"+0", "plus zero"},
+      {"1e-38", "near the smallest normal single"},
+      {"1e-40", "a subnormal single"},
+      {"1.4e-45", "the smallest subnormal single"},
+      {"1e-320", "a subnormal double"},
+      {"3.4028234e38", "the largest single, by its text"},
+      {"0.00000000000000000000000000012345", "leading zeros beyond the exact powers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    expect_as_strtof_and_strtod(c.text);
+  }
+}
+
+TEST(ReadNumber, ManyDigitsAndWideExponentsAsStrtofAndStrtod) {
+  std::mt19937_64 random(1985);
+  for (int i = 0; i < 200000; ++i) {
+    // 1 to 18 significant digits and exponents on both sides of 10^+-22,
+    // within the singles' range.
+    const int digits = 1 + static_cast<int>(random() % 18);
+    std::uint64_t limit = 1;
+    for (int k = 0; k < digits; ++k) limit *= 10;
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const std::string m = std::to_string(random() % limit);
+    const std::size_t point = random() % (m.size() + 1);
+    text += point < m.size() ? m.substr(0, point) + "." + m.substr(point) : m;
+    text += "e" + std::to_string(static_cast<int>(random() % 50) - 30);
+    SCOPED_TRACE(text);
+    expect_as_strtof_and_strtod(text);
+    if (HasFailure()) return;
+  }
+}
+
+// Where a plain decimal's digits, point and exponent stand, found without
+// the reader: the grammar, and for a text in it the end of the integer
+// digits, the start of the fraction's and the end of the digits.
+struct Layout {
+  bool valid = false;
+  std::size_t integer_end = 0;
+  std::size_t fraction_begin = 0;
+  std::size_t digits_end = 0;
+};
+
+Layout layout_of(std::string_view t) {
+  Layout l;
+  std::size_t i = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+  const auto digits = [&t](std::size_t k) {
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+    return k;
+  };
+  const std::size_t first = i;
+  l.integer_end = i = digits(i);
+  l.fraction_begin = i;
+  if (i < t.size() && t[i] == '.') l.fraction_begin = ++i;
+  l.digits_end = i = digits(l.fraction_begin);
+  if (l.integer_end - first + (l.digits_end - l.fraction_begin) == 0) return l;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    const std::size_t exponent = i;
+    i = digits(i);
+    if (i == exponent) return l;
+  }
+  l.valid = i == t.size();
+  return l;
+}
+
+// Texts of up to 10 bytes, most of them digits and points: read as strtof
+// and strtod read them, and with the layout of their digits, by the one-word
+// road for 4 to 8 characters and by the scan for the rest.
+TEST(ReadNumber, ShortTextsAsStrtofAndStrtodWithTheirLayout) {
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.459664", "8 characters: the whole word"},
+      {"18.5441", "7 characters"},
+      {"1234", "4 characters, no point"},
+      {"12345678", "8 digits, no point"},
+      {"99999999", "the largest 8 digits"},
+      {"00000000", "8 zeros"},
+      {".500", "the point first"},
+      {"500.", "the point last"},
+      {"1.2.3", "two points"},
+      {"1..2", "two points side by side"},
+      {"....", "points only"},
+      {"-0.25", "minus sign and 4 more"},
+      {"+0.25", "plus sign"},
+      {"-.500", "sign, then the point"},
+      {"-12345678", "sign and 8 digits"},
+      {"+-12", "two signs"},
+      {"12-3", "a sign inside"},
+      {"1 23", "a blank inside"},
+      {"12e3", "an exponent, 4 characters"},
+      {"1e-3", "a signed exponent, 4 characters"},
+      {"1.5e+06", "printf's exponent"},
+      {"123456789", "9 characters: past the word"},
+      {"0.4596641", "9 characters with a point"},
+      {"12\x7f"
+       "4",
+       "a byte far above the digits"},
+      {"12\xc3\xa9", "bytes of UTF-8"},
+      {"12/4", "the byte below '0'"},
+      {"12:4", "the byte above '9'"},
+      {"-0.00", "minus zero"},
+  };
+  const auto check = [](const std::string& text) {
+    SCOPED_TRACE(text);
+    const Layout expected = layout_of(text);
+    float single = 7;
+    double nearest = 7;
+    DecimalScan scan{};
+    const NumberRead read = read_number(text, single, nearest, &scan);
+    ASSERT_EQ(read != NumberRead::kNotNumber, expected.valid);
+    ASSERT_EQ(scan.valid, expected.valid);
+    if (!expected.valid) return;
+    EXPECT_EQ(scan.integer_end, expected.integer_end);
+    EXPECT_EQ(scan.fraction_begin, expected.fraction_begin);
+    EXPECT_EQ(scan.digits_end, expected.digits_end);
+    EXPECT_EQ(scan.negative, text[0] == '-');
+    EXPECT_EQ(scan.plus, text[0] == '+');
+    if (read == NumberRead::kOk) expect_as_strtof_and_strtod(text);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    check(c.text);
+  }
+  std::mt19937 random(2003);
+  constexpr std::string_view kBytes = "0123456789012345678901234567890123456789...-+eE x";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text(random() % 11, ' ');
+    for (char& ch : text) ch = kBytes[random() % kBytes.size()];
+    check(text);
+    if (HasFailure()) return;
   }
 }
 

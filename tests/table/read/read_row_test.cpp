@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -245,6 +246,77 @@ TEST(Millimetres, ReadToTheNearestInches) {
   }
 }
 
+// One FieldList serves every line of a block, and a meter's lines repeat
+// its beta and D: each line read after the others gives what it gives read
+// alone, in inches and in millimetres, with decimal commas, and after lines
+// that fail on the repeated fields.
+TEST(ReadRow, LinesAfterOthersReadAsAlone) {
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.459664,5.97708,4.39506e+06,0.60110", "kept"},
+      {"0.459664,5.97708,111105,0.59501", "beta and D repeated"},
+      {"0.459664, 5.97708 ,95506", "D with blanks around it, three fields"},
+      {"0.459665,5.97708,95506", "beta differs in its last byte"},
+      {"0.459665,5.97709,95506", "D differs in its last byte"},
+      {"x0.459665,5.97709,95506", "beta is no number"},
+      {"0.459665,1e39,95506", "D beyond the singles"},
+      {"0.459665,5.97709,95506", "the kept texts after the failures"},
+      {"NA,5.97709,95506", "beta missing"},
+      {"0.459665,,95506", "D empty"},
+      {"0.459665,5.97709,95506", "the kept texts again"},
+      {"0.5,4,2e5", "short texts"},
+      {"0.5,4,2e5", "short texts repeated"},
+      {"0.12345678901234567,4.1234567890123456,2e5", "texts longer than what is kept"},
+      {"0.12345678901234567,4.1234567890123456,2e5", "and repeated"},
+      {"-0.5,-0,2e5", "signs"},
+      {"+0.5,+0,2e5", "other signs, the same lengths"},
+  };
+  for (const bool mm : {false, true}) {
+    for (const bool decimal_comma : {false, true}) {
+      SCOPED_TRACE(mm ? "millimetres" : "inches");
+      SCOPED_TRACE(decimal_comma ? "decimal commas" : "decimal points");
+      ColumnMapping mapping;
+      mapping.diameter_mm = mm;
+      if (decimal_comma) {
+        mapping.line.dialect.separator = ';';
+        mapping.line.decimal_comma = true;
+      }
+      FieldList shared;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string line = c.line;
+        if (decimal_comma) {
+          for (char& ch : line) ch = ch == ',' ? ';' : ch == '.' ? ',' : ch;
+        }
+        TableRow row, alone_row;
+        std::string error, alone_error;
+        RowFault fault, alone_fault;
+        FieldList fresh;
+        const LineKind kind = read_row(line, mapping, row, shared, error, &fault);
+        const LineKind alone = read_row(line, mapping, alone_row, fresh, alone_error, &alone_fault);
+        ASSERT_EQ(kind, alone) << line;
+        EXPECT_EQ(error, alone_error);
+        EXPECT_EQ(fault.kind, alone_fault.kind);
+        EXPECT_EQ(fault.field, alone_fault.field);
+        if (kind != LineKind::kData) continue;
+        EXPECT_EQ(bits(row.beta), bits(alone_row.beta));
+        EXPECT_EQ(bits(row.diameter), bits(alone_row.diameter));
+        EXPECT_EQ(bits(row.diameter_field), bits(alone_row.diameter_field));
+        EXPECT_EQ(row.beta_double, alone_row.beta_double);
+        EXPECT_EQ(row.diameter_double, alone_row.diameter_double);
+        EXPECT_EQ(row.diameter_mm, alone_row.diameter_mm);
+        EXPECT_EQ(std::signbit(row.diameter_double), std::signbit(alone_row.diameter_double));
+        for (int f = 0; f < kInputFieldCount; ++f) {
+          EXPECT_EQ(row.text[f], alone_row.text[f]) << f;
+        }
+      }
+    }
+  }
+}
+
 TEST(IsMissingValue, SpreadsheetAndLanguageMarkers) {
   struct Case {
     const char* field;
@@ -287,6 +359,41 @@ ColumnMapping raw_mapping(const std::vector<std::string_view>& names, bool mm = 
   std::string error;
   EXPECT_TRUE(read_header(names, mapping, error)) << error;
   return mapping;
+}
+
+// A reduced row takes its taps from its taps column where the header has
+// one, else (and where the field is missing) from the command line.
+TEST(ReadRow, TapsOfReducedRows) {
+  struct Case {
+    bool taps_column;
+    const char* line;
+    LineKind kind;
+    Taps taps;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, "0.5,4,1e5", LineKind::kData, Taps::kDD2, "no taps column: the command line's"},
+      {true, "0.5,4,1e5,corner", LineKind::kData, Taps::kCorner, "the row's taps"},
+      {true, "0.5,4,1e5,flange", LineKind::kData, Taps::kFlange,
+       "the row's, not the command line's"},
+      {true, "0.5,4,1e5,", LineKind::kData, Taps::kDD2, "missing: the command line's"},
+      {true, "0.5,4,1e5,NA", LineKind::kData, Taps::kDD2, "NA: the command line's"},
+      {true, "0.5,4,1e5,pipe", LineKind::kBad, Taps::kDD2, "no taps at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string_view> names = {"beta", "diameter", "reynolds"};
+    if (c.taps_column) names.push_back("taps");
+    ColumnMapping mapping = raw_mapping(names);
+    mapping.taps = Taps::kDD2;
+    TableRow row;
+    FieldList fields;
+    std::string error;
+    ASSERT_EQ(read_row(c.line, mapping, row, fields, error), c.kind) << error;
+    if (c.kind == LineKind::kData) {
+      EXPECT_EQ(row.taps, c.taps);
+    }
+  }
 }
 
 // A raw row read as the reduced row of its shortest texts, with what only
