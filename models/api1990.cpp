@@ -61,12 +61,14 @@ KeptTerms compute_kept_terms(float beta, float diameter, const BetaPowers& power
   const float L1 = to_single(1.0L / diameter);
   const float L2 = L1;
   // e^(-8.5 L1) and e^(-6 L1) as e^17 and e^12 of one e = e^(-L1 / 2): e is
-  // within 4.5 u (see models/iso_roots.h), e^17 within 93 u and e^12 within
+  // within 4.5 u from the ISO equation's e^-L1 (see models/iso_roots.h), 2 u
+  // formed here (-L1 / 2 is exact), so e^17 is within 93 u and e^12 within
   // 65 u. The powers of e between e and e^17 lie between them, so none leaves
   // the double range unless the term itself does; where it does, the term
   // rounds to 0 or to an infinity either way (an infinity is settled by the
   // extended evaluation).
-  const double e = detail::exp_minus_half(L1);
+  double e;
+  if (!detail::exp_minus_half_from_kept(L1, e)) e = std::exp(-0.5 * static_cast<double>(L1));
   const float X1 =
       to_single_term(whole_power<17>(e), [&](auto f) { return f.exp(ext(kMinus8_5) * L1); });
   const float X2 =

@@ -110,7 +110,7 @@ bool compute_iso2003(double reynolds, double beta, double diameter, Taps taps, d
   const double ln_reynolds = std::log(reynolds);
   const double re_tenth = std::exp(-0.1 * ln_reynolds);  // Re^-0.1
   detail::iso_roots().reynolds = {reynolds, ln_reynolds, re_tenth};
-  const double ratio = g.beta_tenth * re_tenth;                 // (beta / Re)^0.1
+  const double ratio = g.beta_tenth * re_tenth;  // (beta / Re)^0.1
   const double ratio2 = ratio * ratio;
   const double ratio4 = ratio2 * ratio2;
   const double a = k19000Power0_8 * (ratio4 * ratio4);  // (19000 beta / Re)^0.8

@@ -38,15 +38,17 @@ inline IsoRoots& iso_roots() {
 
 // Where x lies within 2^-20 of the kept k.x (a positive finite double), the
 // relative distance q = (x - k.x) / k.x, whose numerator is exact (the two
-// lie within a factor of 2), and t = q - q^2/2, within |q|^3/3 + 3 u |q|
-// (below 2^-80) of ln(1 + q) = ln x - ln k.x. False otherwise.
+// lie within a factor of 2), and t = q - q^2/2, within |q|^3/3 + 4 u |q|
+// (below 2^-80) of ln(1 + q) = ln x - ln k.x. False otherwise. q is the
+// difference times 1 / k.x, a division that waits for nothing of x.
 inline bool near_kept(double x, const FormedRoot& k, double& t) {
+  const double inverse = 1 / k.x;
   const double difference = x - k.x;
   if (!(k.x > 0 && k.x <= std::numeric_limits<double>::max() &&
         std::fabs(difference) <= k.x * 0x1p-20)) {
     return false;
   }
-  const double q = difference / k.x;
+  const double q = difference * inverse;
   t = q - 0.5 * q * q;
   return true;
 }
@@ -65,32 +67,33 @@ inline bool beta_root_from_kept(double beta, Root& r) {
   return true;
 }
 
-// R^(-1/20) from the kept R^-0.1 of a nearby R: sqrt(k.root) e^(-t / 20).
-// The kept root is within (8 T + 2) u of k.x^-0.1 (T = |ln R| / 20 < 4.44 for
-// R up to the largest single), its square root within (4 T + 1.5) u, the
-// correction within 2 u and the product u: within (4 T + 4.5) u, 22.3 u.
+// R^-0.1 from the kept R^-0.1 of a nearby R: k.root e^(-t / 10). The kept
+// root is within (4 T + 2) u of k.x^-0.1 (T = |ln R| / 10 < 8.88 for R up to
+// the largest single), the correction within 2 u and the product u: within
+// (4 T + 5) u, 40.5 u.
 inline bool reynolds_root_from_kept(double reynolds, Root& r) {
   const FormedRoot& k = iso_roots().reynolds;
   double t;
   if (!near_kept(reynolds, k, t)) return false;
-  r = {k.ln + t, std::sqrt(k.root) * exp_near_zero(-0.05 * t)};
+  r = {k.ln + t, k.root * exp_near_zero(-0.1 * t)};
   return true;
 }
 
-// e^(-l1 / 2) from the kept e^-l1 of a nearby l1: sqrt(e^-l1) e^((l1 - L1) / 2)
+// e^(-L1 / 2) from the kept e^-l1 of a nearby l1: sqrt(e^-l1) e^((l1 - L1) / 2)
 // is e^(-L1 / 2) exactly, the difference exact where L1 lies within half of
 // l1 from it (Sterbenz) and kept within 2^-18, the domain of exp_near_zero.
 // exp(-l1) is within 2 u (a normal double: a square root of a subnormal
 // would lose bits), its square root within 1.5 u, the correction 2 u and the
-// product u: within 4.5 u. Otherwise exp(-L1 / 2) directly, within 2 u.
-inline double exp_minus_half(float l1) {
+// product u: within 4.5 u.
+inline bool exp_minus_half_from_kept(float l1, double& e) {
   const IsoRoots& k = iso_roots();
   const double difference = k.l1 - l1;
-  if (k.l1 > 0 && k.exp_minus_l1 >= std::numeric_limits<double>::min() &&
-      std::fabs(difference) <= 0x1p-18 && std::fabs(difference) <= 0.5 * k.l1) {
-    return std::sqrt(k.exp_minus_l1) * exp_near_zero(0.5 * difference);
+  if (!(k.l1 > 0 && k.exp_minus_l1 >= std::numeric_limits<double>::min() &&
+        std::fabs(difference) <= 0x1p-18 && std::fabs(difference) <= 0.5 * k.l1)) {
+    return false;
   }
-  return std::exp(-0.5 * static_cast<double>(l1));
+  e = std::sqrt(k.exp_minus_l1) * exp_near_zero(0.5 * difference);
+  return true;
 }
 
 // M2^y for y = 1.3 + excess (the single 1.3f) from the kept M2'^0.1 of a
