@@ -1,12 +1,10 @@
 #pragma once
 // The fractional powers of the API 1990 equation in double precision, formed
-// from one tenth root of beta (kept with beta's terms) and one tenth root of
-// R per row, both taken from the ISO equation's where it has formed them, for
+// from one tenth root of beta (kept with beta's terms) and one twentieth root
+// of R per row, both from the ISO equation's roots where it has formed them, for
 // models/ only. Each is the double evaluation of a term that to_single_term
 // checks with its margin of 2^-40; the bounds below (in u = 2^-53 relative,
 // from models/root_powers.h and models/iso_roots.h) keep them far within it.
-
-#include <cmath>
 
 #include "models/iso_roots.h"
 #include "models/root_powers.h"
@@ -41,28 +39,28 @@ inline BetaPowers beta_powers(float beta) {
 }
 
 // R^-0.8f, R^-0.7f and R^-0.35f. For R from 1 up to the largest single,
-// |ln R| / 10 < 8.88, so the root r = R^-0.1 is within 40.5 u (from the ISO
-// equation's root of the row, see models/iso_roots.h; 37.5 u formed here);
-// r^8 and r^7 corrected for their single exponents are within 334 u and
-// 293 u of the powers, r^3 corrected within 127 u, and times the square root
-// of r (21 u) within 149 u of R^-0.35f. An infinite R gives NaN, which the
-// term's check sends to the extended evaluation.
+// |ln R| / 20 < 4.44, so the root r = R^(-1/20) is within 22.3 u (from the
+// ISO equation's R^-0.1 of the row, see models/iso_roots.h; 19.8 u formed
+// here); r^16, r^14 and r^7 corrected for their single exponents are within
+// 375 u, 329 u and 166 u of the powers (335 u, 294 u and 148 u formed here).
+// An infinite R gives NaN, which the term's check sends to the extended
+// evaluation.
 struct ReynoldsPowers {
   double minus0_8, minus0_7, minus0_35;
 };
 
 inline ReynoldsPowers reynolds_powers(float reynolds) {
   Root r;
-  if (!reynolds_root_from_kept(reynolds, r)) r = root_of(reynolds, -0.1);
-  return {power_of_root<8>(r, -exponent_excess(k0_8, 0.8L)),
-          power_of_root<7>(r, -exponent_excess(k0_7, 0.7L)),
-          power_of_root<3>(r, -exponent_excess(k0_35, 0.35L)) * std::sqrt(r.root)};
+  if (!reynolds_root_from_kept(reynolds, r)) r = root_of(reynolds, -0.05);
+  return {power_of_root<16>(r, -exponent_excess(k0_8, 0.8L)),
+          power_of_root<14>(r, -exponent_excess(k0_7, 0.7L)),
+          power_of_root<7>(r, -exponent_excess(k0_35, 0.35L))};
 }
 
 // The powers of the terms A, C and R1: (19000 beta / R)^0.8f,
 // (1000000 / R)^0.35f and (1000000 beta / R)^0.7f. Each multiplied by a
-// constant (u / 2) and rounded (u) at most twice: within 410 u, 151 u and
-// 361 u of the exact values, below 2^-44.3: far within the margin of 2^-40,
+// constant (u / 2) and rounded (u) at most twice: within 451 u, 168 u and
+// 397 u of the exact values, below 2^-44.1: far within the margin of 2^-40,
 // beside the extended evaluation's few units of 2^-64.
 inline double power_a(const BetaPowers& b, const ReynoldsPowers& r) {
   return (k19000Power0_8 * b.power0_8) * r.minus0_8;

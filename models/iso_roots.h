@@ -67,15 +67,16 @@ inline bool beta_root_from_kept(double beta, Root& r) {
   return true;
 }
 
-// R^-0.1 from the kept R^-0.1 of a nearby R: k.root e^(-t / 10). The kept
-// root is within (4 T + 2) u of k.x^-0.1 (T = |ln R| / 10 < 8.88 for R up to
-// the largest single), the correction within 2 u and the product u: within
-// (4 T + 5) u, 40.5 u.
+// R^(-1/20) from the kept R^-0.1 of a nearby R: sqrt(k.root) e^(-t / 20),
+// the square root waiting for nothing of R. The kept root is within
+// (8 T + 2) u of k.x^-0.1 (T = |ln R| / 20 < 4.44 for R up to the largest
+// single), its square root within (4 T + 1.5) u, the correction within 2 u
+// and the product u: within (4 T + 4.5) u, 22.3 u.
 inline bool reynolds_root_from_kept(double reynolds, Root& r) {
   const FormedRoot& k = iso_roots().reynolds;
   double t;
   if (!near_kept(reynolds, k, t)) return false;
-  r = {k.ln + t, k.root * exp_near_zero(-0.1 * t)};
+  r = {k.ln + t, std::sqrt(k.root) * exp_near_zero(-0.05 * t)};
   return true;
 }
 

@@ -128,9 +128,9 @@ TEST(RootPowers, ReynoldsPowersWithinTheirBounds) {
     };
     for (float re = 1.0f; re < FLT_MAX / 1.0002f; re *= 1.0002f) check(re);
     check(FLT_MAX);
-    EXPECT_LE(worst[0], 334) << "R^-0.8f";
-    EXPECT_LE(worst[1], 293) << "R^-0.7f";
-    EXPECT_LE(worst[2], 149) << "R^-0.35f";
+    EXPECT_LE(worst[0], from_iso ? 375 : 335) << "R^-0.8f";
+    EXPECT_LE(worst[1], from_iso ? 329 : 294) << "R^-0.7f";
+    EXPECT_LE(worst[2], from_iso ? 166 : 148) << "R^-0.35f";
   }
 }
 
@@ -200,14 +200,14 @@ TEST(RootPowers, TermsInDoubtAreSettledByTheExtendedEvaluation) {
       {0x3E9E34BB, 0x48882D91, 0x3F194702, kC, false, kNone, kNone, "C near a tie, lower beta"},
       {0x3EB699F1, 0x49AA182F, 0x3F196369, kR1, false, kNone, kNone, "R1 near a tie"},
       {0x3EC5A29B, 0x47182223, 0x3F1A7450, kR1, false, kNone, kNone, "R1 near a tie, low R"},
-      {0x3EAEA952, 0x472296D4, 0x3F1A0015, kR1, false, kNone, kNone, "R1 near a tie, lower R"},
-      {0x3E603D2B, 0x493C9964, 0x3F18D8DC, kR1, false, kNone, kNone, "R1 near a tie, low beta"},
-      {0x3F222A0D, 0x496E74F5, 0x3F1B4798, kR1, true, kNone, kNone, "R1 across a tie"},
-      {0x3EAD4F54, 0x4AE4DCF3, 0x3F193A86, kR1, true, kNone, kNone, "R1 across a tie, high R"},
+      {0x3EAEA952, 0x472296D4, 0x3F1A0015, kR1, true, kNone, kNone, "R1 across a tie"},
+      {0x3E603D2B, 0x493C9964, 0x3F18D8DC, kR1, true, kNone, kNone, "R1 across a tie, low beta"},
       {0x3F326025, 0x492FD805, 0x3F1B4844, kA, false, 0x1.64c0495313289p-1, 0x1.5fb009a25c9efp+19,
        "A near a tie, from the ISO roots"},
-      {0x3E23B4A3, 0x4A7396AB, 0x3F18AE8A, kA, true, 0x1.47694661d8e27p-3, 0x1.e72d55b191e37p+21,
+      {0x3E040EDF, 0x489A4798, 0x3F18B30F, kA, true, 0x1.081dbe579f8b3p-3, 0x1.348f3036b0636p+18,
        "A across a tie, from the ISO roots"},
+      {0x3F2E15CC, 0x4A2FF772, 0x3F1ACDA1, kA, true, 0x1.5c2b97c4203ecp-1, 0x1.5feee45b6d76cp+21,
+       "A across a tie, higher R, from the ISO roots"},
       {0x3E95F399, 0x46C8381C, 0x3F19E108, kC, false, 0x1.2be731c9c66edp-2, 0x1.907037c137d6bp+14,
        "C near a tie, from the ISO roots"},
       {0x3F03112E, 0x49446884, 0x3F1A936C, kC, true, 0x1.06225c3cb9aedp-1, 0x1.88d107e1a29c2p+19,
@@ -216,8 +216,8 @@ TEST(RootPowers, TermsInDoubtAreSettledByTheExtendedEvaluation) {
        "R1 near a tie, from the ISO roots"},
       {0x3EC8B6B6, 0x4916BCE9, 0x3F19ADE5, kR1, true, 0x1.916d6c9ec35cfp-2, 0x1.2d79d1e995ad9p+19,
        "R1 across a tie, from the ISO roots"},
-      {0x3F03CCE5, 0x47BCCCEF, 0x3F1B6685, kR1, true, 0x1.0799ca2bf436dp-1, 0x1.7999ddeefd276p+16,
-       "R1 across a tie, lower R, from the ISO roots"},
+      {0x3ED9B65A, 0x4A4F6D03, 0x3F19C0C4, kR1, true, 0x1.b36cb4cbe5e4cp-2, 0x1.9eda05bbc3a3cp+21,
+       "R1 across a tie, higher R, from the ISO roots"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
