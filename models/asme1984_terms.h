@@ -47,7 +47,9 @@ inline double z_in_double(float beta2_5, float reynolds) {
          power_double(k1000000 / static_cast<double>(reynolds), k0_75);
 }
 
-inline BetaPowers compute_beta_powers(float beta) {
+// Always inlined, as before the kept roots made beta_tenth_root larger: called,
+// its result reaches the kept terms through stores that loads overtake.
+[[gnu::always_inline]] inline BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
   const float beta2_1 =
       to_single_term(beta_power2_1(beta), [&](auto f) { return f.power(beta, k2_1); });
