@@ -40,15 +40,15 @@ inline IsoRoots& iso_roots() {
 // relative distance q = (x - k.x) / k.x, whose numerator is exact (the two
 // lie within a factor of 2), and t = q - q^2/2, within |q|^3/3 + 4 u |q|
 // (below 2^-80) of ln(1 + q) = ln x - ln k.x. False otherwise. q is the
-// difference times 1 / k.x, a division that waits for nothing of x.
+// difference times 1 / k.x, a division that waits for nothing of x and that
+// a single not near k.x does not make.
 inline bool near_kept(double x, const FormedRoot& k, double& t) {
-  const double inverse = 1 / k.x;
   const double difference = x - k.x;
   if (!(k.x > 0 && k.x <= std::numeric_limits<double>::max() &&
         std::fabs(difference) <= k.x * 0x1p-20)) {
     return false;
   }
-  const double q = difference * inverse;
+  const double q = difference * (1 / k.x);
   t = q - 0.5 * q * q;
   return true;
 }
