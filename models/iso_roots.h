@@ -39,7 +39,7 @@ inline IsoRoots& iso_roots() {
 // Where x lies within 2^-20 of the kept k.x (a positive finite double), the
 // relative distance q = (x - k.x) / k.x, whose numerator is exact (the two
 // lie within a factor of 2), and t = q - q^2/2, within |q|^3/3 + 4 u |q|
-// (below 2^-80) of ln(1 + q) = ln x - ln k.x. False otherwise. q is the
+// (below 2^-61, a 250th of u) of ln(1 + q) = ln x - ln k.x. False otherwise. q is the
 // difference times 1 / k.x, a division that waits for nothing of x and that
 // a single not near k.x does not make.
 inline bool near_kept(double x, const FormedRoot& k, double& t) {
@@ -57,7 +57,7 @@ inline bool near_kept(double x, const FormedRoot& k, double& t) {
 // ln beta = k.ln + t. The kept root is within (4 T + 2) u of k.x^0.1 (T =
 // |ln beta| / 10 < 0.691, see root_of: the ISO equation forms it with the
 // same operations), the correction (|t / 10| < 2^-23) within 2 u of
-// (1 + q)^0.1 beside t's error below 2^-80, the product another u: within
+// (1 + q)^0.1 beside t's error (below 2^-61), the product another u: within
 // (4 T + 5) u, 7.8 u, of the exact root.
 inline bool beta_root_from_kept(double beta, Root& r) {
   const FormedRoot& k = iso_roots().beta;
