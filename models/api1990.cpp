@@ -4,6 +4,7 @@
 
 #include "models/api1990_powers.h"
 #include "models/equation_terms.h"
+#include "models/iso_roots.h"
 #include "models/power_rules.h"
 
 namespace korvin {
@@ -59,13 +60,15 @@ thread_local KeptCache<Kept> cache;
 KeptTerms compute_kept_terms(float beta, float diameter, const BetaPowers& powers) {
   const float L1 = to_single(1.0L / diameter);
   const float L2 = L1;
-  // e^(-8.5 L1) and e^(-6 L1) as e^17 and e^12 of one e = e^(-L1 / 2): -L1 / 2
-  // is exact, so e is within 2 u, e^17 within 50 u and e^12 within 35 u. The
-  // powers of e between e and e^17 lie between them, so none leaves the
-  // double range unless the term itself does; where it does, the term rounds
-  // to 0 or to an infinity either way (an infinity is settled by the extended
-  // evaluation).
-  const double e = std::exp(-0.5 * static_cast<double>(L1));
+  // e^(-8.5 L1) and e^(-6 L1) as e^17 and e^12 of one e = e^(-L1 / 2): e is
+  // within 4.5 u from the ISO equation's e^-L1 (see models/iso_roots.h), 2 u
+  // formed here (-L1 / 2 is exact), so e^17 is within 93 u and e^12 within
+  // 65 u. The powers of e between e and e^17 lie between them, so none leaves
+  // the double range unless the term itself does; where it does, the term
+  // rounds to 0 or to an infinity either way (an infinity is settled by the
+  // extended evaluation).
+  double e;
+  if (!detail::exp_minus_half_from_kept(L1, e)) e = std::exp(-0.5 * static_cast<double>(L1));
   const float X1 =
       to_single_term(whole_power<17>(e), [&](auto f) { return f.exp(ext(kMinus8_5) * L1); });
   const float X2 =
@@ -82,9 +85,13 @@ KeptTerms compute_kept_terms(float beta, float diameter, const BetaPowers& power
   const float M2 = to_single((ext(k2) / (1.0L - beta)) * L2);
   // M2 is a positive single or an infinity (or not positive with tap code 3,
   // which the rules of power() settle), so |1.3 ln M2| < 135 and the power is
-  // within 407 u (u = 2^-53), W within 408 u: far within the margin of 2^-40.
-  const double m2_power1_3 = detail::power_by_base_rules(
-      static_cast<double>(M2), static_cast<double>(k1_3), detail::power_through_log);
+  // within 407 u (u = 2^-53), or 137 u from the ISO equation's root (see
+  // models/iso_roots.h); W within 408 u: far within the margin of 2^-40.
+  double m2_power1_3;
+  if (!detail::m2_power1_3_from_kept(M2, detail::exponent_excess(k1_3, 1.3L), m2_power1_3)) {
+    m2_power1_3 = detail::power_by_base_rules(static_cast<double>(M2), static_cast<double>(k1_3),
+                                              detail::power_through_log);
+  }
   const float W = to_single_term(m2_power1_3 * static_cast<double>(kMinus0_52),
                                  [&](auto f) { return f.power(M2, k1_3) * kMinus0_52; });
   return {L1, L2, X1, X2, U, M1, beta2, beta4, beta8, beta1_1, J, G, M2, W};

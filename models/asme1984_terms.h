@@ -6,6 +6,7 @@
 // alike.
 
 #include "models/equation_terms.h"
+#include "models/iso_roots.h"
 #include "models/numeric.h"
 #include "models/root_powers.h"
 
@@ -31,9 +32,9 @@ struct BetaPowers {
 };
 
 // beta^2.1f in double precision as beta^2 b of beta's tenth root b: beta^2
-// is exact and b corrected for the single exponent within 7.8 u (u = 2^-53,
-// see models/root_powers.h; |ln beta| / 10 < 0.691 from beta = 0.001 on), so
-// the product is within 9 u: far within the margin of 2^-40.
+// is exact and b corrected for the single exponent within 10.8 u (u = 2^-53;
+// b within 7.8 u, see models/iso_roots.h), so the product is within 12 u: far
+// within the margin of 2^-40.
 inline double beta_power2_1(float beta) {
   const double beta_d = beta;
   return (beta_d * beta_d) * power_of_root<1>(beta_tenth_root(beta), exponent_excess(k2_1, 2.1L));
@@ -46,7 +47,9 @@ inline double z_in_double(float beta2_5, float reynolds) {
          power_double(k1000000 / static_cast<double>(reynolds), k0_75);
 }
 
-inline BetaPowers compute_beta_powers(float beta) {
+// Always inlined, as before the kept roots made beta_tenth_root larger: called,
+// its result reaches the kept terms through stores that loads overtake.
+[[gnu::always_inline]] inline BetaPowers compute_beta_powers(float beta) {
   const float beta2 = to_single(ext(beta) * beta);
   const float beta2_1 =
       to_single_term(beta_power2_1(beta), [&](auto f) { return f.power(beta, k2_1); });

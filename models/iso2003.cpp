@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "models/iso_roots.h"
+
 namespace korvin {
 
 namespace {
@@ -15,8 +17,13 @@ constexpr double k19000Power0_8 = 2648.5177066967317;
 constexpr double k1e6Power0_7 = 15848.931924611135;
 constexpr double k1e6Power0_3 = 63.09573444801932;
 
-// x^0.1 for x > 0.
-double tenth_power(double x) { return std::exp(0.1 * std::log(x)); }
+// x^0.1 for x > 0, kept with x and its logarithm for the historic equations.
+double tenth_power(double x, detail::FormedRoot& kept) {
+  const double ln = std::log(x);
+  const double root = std::exp(0.1 * ln);
+  kept = {x, ln, root};
+  return root;
+}
 
 // The terms that depend on beta and D only, kept for the next call with the
 // same beta and D (rows of one meter share them). The cache is per thread,
@@ -65,11 +72,14 @@ void compute_geometry(double beta, double diameter, Taps taps, Geometry& g) {
   // Every fractional power is a whole power of a tenth power (or of e^-L1):
   // fewer exponentials and logarithms than powers, at an error of a few
   // units in the last place.
-  const double beta_tenth = tenth_power(beta);
+  detail::IsoRoots& roots = detail::iso_roots();
+  const double beta_tenth = tenth_power(beta, roots.beta);
   const double beta_power1_3 = beta * (beta_tenth * beta_tenth * beta_tenth);
   // Corner taps have no downstream distance; log(0) is avoided.
-  const double m2_power1_1 = m2 > 0 ? m2 * tenth_power(m2) : 0;
+  const double m2_power1_1 = m2 > 0 ? m2 * tenth_power(m2, roots.m2) : 0;
   const double e1 = std::exp(-l1);
+  roots.l1 = l1;
+  roots.exp_minus_l1 = e1;
   const double e2 = e1 * e1;
   const double e7 = e2 * e2 * e2 * e1;  // e^(-7 L1)
   const double e10 = e7 * e2 * e1;      // e^(-10 L1)
@@ -97,8 +107,10 @@ bool compute_iso2003(double reynolds, double beta, double diameter, Taps taps, d
     compute_geometry(beta, diameter, taps, g);
   }
 
-  const double re_tenth = std::exp(-0.1 * std::log(reynolds));  // Re^-0.1
-  const double ratio = g.beta_tenth * re_tenth;                 // (beta / Re)^0.1
+  const double ln_reynolds = std::log(reynolds);
+  const double re_tenth = std::exp(-0.1 * ln_reynolds);  // Re^-0.1
+  detail::iso_roots().reynolds = {reynolds, ln_reynolds, re_tenth};
+  const double ratio = g.beta_tenth * re_tenth;  // (beta / Re)^0.1
   const double ratio2 = ratio * ratio;
   const double ratio4 = ratio2 * ratio2;
   const double a = k19000Power0_8 * (ratio4 * ratio4);  // (19000 beta / Re)^0.8

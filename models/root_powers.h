@@ -44,18 +44,6 @@ inline Root root_of(double x, double one_over_n) {
   return {ln, std::exp(one_over_n * ln)};
 }
 
-// beta's tenth root, kept for the next call with the same beta: the
-// equations of one row each take powers of it. One per thread.
-inline const Root& beta_tenth_root(float beta) {
-  struct Kept {
-    float beta = std::numeric_limits<float>::quiet_NaN();  // matches no beta
-    Root root;
-  };
-  thread_local Kept kept;
-  if (!(kept.beta == beta)) kept = {beta, root_of(beta, 0.1)};
-  return kept.root;
-}
-
 // x^y for x > 0 as e^(y ln x), with y exact in a double: for |y ln x| <= T
 // within (3 T + 2) u of the power (the logarithm's 2 u and the product's u
 // of the exponent, then exp's own 2 u). Cheaper than std::pow, which keeps

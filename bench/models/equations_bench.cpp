@@ -111,6 +111,32 @@ void BM_Iso2003(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
 }
 
+// The four equations of a flange-tap row in korvin-table's order: the ISO
+// equation first, whose roots of beta, R and the tap distances the historic
+// ones take. The doubles are the singles' values, as where the inputs are
+// singles' decimals.
+void BM_FourEquationRow(benchmark::State& state) {
+  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const Row& r : rows) {
+      double cd_iso = 0;
+      float cd1990, cd1985, cd1984;
+      std::int16_t status1990, status1985;
+      const bool ok = compute_iso2003(r.reynolds, r.beta, r.diameter, cd_iso);
+      compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status1985);
+      compute_api1990(1, r.reynolds, r.beta, r.diameter, cd1990, status1990);
+      benchmark::DoNotOptimize(ok);
+      benchmark::DoNotOptimize(cd_iso);
+      benchmark::DoNotOptimize(cd1990);
+      benchmark::DoNotOptimize(cd1985);
+      benchmark::DoNotOptimize(cd1984);
+      benchmark::DoNotOptimize(status1990);
+      benchmark::DoNotOptimize(status1985);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+
 // The form for every tap keeps nothing, so sharing rows does not matter.
 void BM_Asme1984CornerTaps(benchmark::State& state) {
   const std::vector<Row> rows = make_rows(1);
@@ -130,6 +156,7 @@ BENCHMARK(BM_Api1990)->ArgName("run")->Arg(1)->Arg(64);
 BENCHMARK(BM_Api1985Asme1984)->ArgName("run")->Arg(1)->Arg(64);
 BENCHMARK(BM_HistoricRow)->ArgName("run")->Arg(1)->Arg(64);
 BENCHMARK(BM_Iso2003)->ArgName("run")->Arg(1)->Arg(64);
+BENCHMARK(BM_FourEquationRow)->ArgName("run")->Arg(1)->Arg(64);
 BENCHMARK(BM_Asme1984CornerTaps);
 
 }  // namespace

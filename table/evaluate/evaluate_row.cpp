@@ -87,6 +87,11 @@ RowResult evaluate_solved_row(const TableRow& row, int base) {
 RowResult evaluate_row(const TableRow& row, int base) {
   if (row.solved) return evaluate_solved_row(row, base);
   RowResult r;
+  // The ISO equation first: the historic ones take the roots of beta, R and
+  // the tap distances it forms (see models/iso_roots.h).
+  EquationResult& iso = r.equation[kIso2003];
+  iso.has_cd =
+      compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, row.taps, iso.cd);
   float cd1990 = 0, cd1985 = 0, cd1984 = 0;
   if (row.taps == Taps::kFlange) {
     compute_api1985_asme1984(kFlangeTaps, row.reynolds, row.beta, row.diameter, cd1985, cd1984,
@@ -101,9 +106,6 @@ RowResult evaluate_row(const TableRow& row, int base) {
                      r.status_api1985_asme1984);
   }
   set_single_cd(r.equation[kAsme1984], r.status_api1985_asme1984 <= 100, cd1984);
-  EquationResult& iso = r.equation[kIso2003];
-  iso.has_cd =
-      compute_iso2003(row.reynolds_double, row.beta_double, row.diameter_double, row.taps, iso.cd);
 
   r.failed_limits =
       check_limits({row.beta_double, row.diameter_double, row.diameter_mm, row.reynolds_double,

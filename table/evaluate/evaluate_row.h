@@ -1,7 +1,9 @@
 #pragma once
-// The evaluation of one row: both historic routines (tap code 1) and the ISO
-// 2003 equation, the row checked against every equation's limits, the ISO
-// uncertainty inside its limits, and the residuals against the measured Cd.
+// The evaluation of one row: the ISO 2003 equation and then both historic
+// routines (tap code 1), which take the roots the ISO equation formed of the
+// row (models/iso_roots.h), the row checked against every equation's limits,
+// the ISO uncertainty inside its limits, and the residuals against the
+// measured Cd.
 // Every equation's figures have one shape; those of the historic equations
 // are singles held exactly in doubles.
 //   0.6, 0.5 in, Re 1e4, M 0.64 -> API 1990 Cd 0.63853824f, residual 0.22839755f,

@@ -25,6 +25,37 @@ namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
+// The historic Cds of a row after its ISO equation, whose roots of the
+// row's doubles they take, to the bit of tests/models/make_reference.py's
+// exact arithmetic on the row's singles.
+TEST(EvaluateRow, HistoricCdsAfterTheIsoEquationToTheBit) {
+  struct Case {
+    const char* line;
+    std::uint32_t cd1990, cd1985, cd1984;
+  };
+  const Case cases[] = {
+      {"0.459664,5.97708,4.39506e+06", 0x3F1A0543, 0x3F1A15B6, 0x3F1A17CA},
+      {"0.683344,9.08042,111105", 0x3F1C83E1, 0x3F1CAA33, 0x3F1BCB6F},
+      {"0.1234567,2.067,12345.678", 0x3F19B9C9, 0x3F1A29B2, 0x3F18C03F},
+      {"0.75,0.1,100.5", 0xBF98046E, 0xC98852AA, 0x3FF05D13},
+      {"0.001,1000,1e8", 0x3F189A05, 0x3F180CF0, 0x3F188CE7},
+      {"0.999,29.25,5.5e4", 0x3FEABABC, 0x3DC7EA58, 0x3F9E3A0D},
+      {"0.38,3e10,2e6", 0x3F19C7EA, 0xC48B90C3, 0x3F199DBF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_positional_row(c.line, row, error), LineKind::kData) << error;
+    const RowResult r = evaluate_row(row);
+    ASSERT_TRUE(r.equation[kApi1990].has_cd && r.equation[kApi1985].has_cd &&
+                r.equation[kAsme1984].has_cd);
+    EXPECT_EQ(bits(static_cast<float>(r.equation[kApi1990].cd)), c.cd1990);
+    EXPECT_EQ(bits(static_cast<float>(r.equation[kApi1985].cd)), c.cd1985);
+    EXPECT_EQ(bits(static_cast<float>(r.equation[kAsme1984].cd)), c.cd1984);
+  }
+}
+
 // The Cds as the equation routines give them, and the residuals against the
 // measured Cd only, empty where they cannot be formed.
 TEST(EvaluateRow, ResidualsAgainstTheMeasuredCdOnly) {
