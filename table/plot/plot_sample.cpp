@@ -1,49 +1,69 @@
 #include "table/plot/plot_sample.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace korvin {
 namespace {
 
-// splitmix64's finaliser: a bijection, so two lines never share a key.
-std::uint64_t line_key(long long line) {
-  std::uint64_t z = static_cast<std::uint64_t>(line) + 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 bool earlier_line(const SampledPoint& a, const SampledPoint& b) { return a.line < b.line; }
 
+// The k-th smallest of keys (1 <= k <= keys.size()), the keys left as they
+// are. Candidates are spread evenly below the cut they passed, so a count of
+// their leading bits, in one pass over the keys, leaves only the few keys of
+// one bucket to be ordered.
+std::uint64_t kth_smallest(const std::vector<std::uint64_t>& keys, std::size_t k) {
+  constexpr int kBucketBits = 12;
+  std::uint64_t all = 0;
+  for (std::uint64_t key : keys) all |= key;
+  const int bits = 64 - std::countl_zero(all);
+  const int shift = std::max(bits - kBucketBits, 0);
+  std::vector<std::uint32_t> count(std::size_t{1} << kBucketBits, 0);
+  for (std::uint64_t key : keys) ++count[key >> shift];
+  std::size_t bucket = 0, below = 0;
+  while (below + count[bucket] < k) below += count[bucket++];
+  std::vector<std::uint64_t> in_bucket;
+  in_bucket.reserve(count[bucket]);
+  for (std::uint64_t key : keys)
+    if ((key >> shift) == bucket) in_bucket.push_back(key);
+  const auto kth = in_bucket.begin() + static_cast<std::ptrdiff_t>(k - below - 1);
+  std::nth_element(in_bucket.begin(), kth, in_bucket.end());
+  return *kth;
+}
+
 // Keys are unique (one point per line and equation), so the `limit`
-// smallest are one set however the candidates came in. The k-th key is found
-// among the keys alone, and the points kept in the order they came: in input
-// order, as the picture wants them.
+// smallest are one set however the candidates came in. The points are kept
+// in the order they came: in input order, as the picture wants them.
 void cut_to_limit(PlotSeries& s, std::size_t limit) {
-  if (s.points.size() <= limit) return;
+  if (s.keys.size() <= limit) return;
   if (limit == 0) {
+    s.keys.clear();
     s.points.clear();
     s.cut = 0;
     return;
   }
-  std::vector<std::uint64_t> keys;
-  keys.reserve(s.points.size());
-  for (const SampledPoint& p : s.points) keys.push_back(p.key);
-  const auto kth = keys.begin() + static_cast<std::ptrdiff_t>(limit - 1);
-  std::nth_element(keys.begin(), kth, keys.end());
-  s.cut = *kth;
-  std::erase_if(s.points, [cut = s.cut](const SampledPoint& p) { return p.key > cut; });
+  s.cut = kth_smallest(s.keys, limit);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s.keys.size(); ++i) {
+    if (s.keys[i] > s.cut) continue;
+    s.keys[kept] = s.keys[i];
+    s.points[kept] = s.points[i];
+    ++kept;
+  }
+  s.keys.resize(kept);
+  s.points.resize(kept);
+}
+
+void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const SampledPoint& p) {
+  if (key > s.cut || sample.limit == 0) return;
+  s.keys.push_back(key);
+  s.points.push_back(p);
+  if (s.keys.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
 }
 
 PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
   if (sample.series.size() <= equation) sample.series.resize(equation + 1);
   return sample.series[equation];
-}
-
-void keep(PlotSample& sample, PlotSeries& s, const SampledPoint& p) {
-  if (p.key > s.cut || sample.limit == 0) return;
-  s.points.push_back(p);
-  if (s.points.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
 }
 
 // The sample of a series that may still hold more candidates.
@@ -91,15 +111,22 @@ std::uint32_t plot_group(PlotSample& sample, std::string_view name) {
   return id;
 }
 
+void prepare_plot_equations(PlotSample& sample, std::size_t count) {
+  if (sample.series.size() < count) sample.series.resize(count);
+  if (sample.totals.size() < count) sample.totals.resize(count);
+}
+
+void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key, long long line,
+                     const PlotValue& value) {
+  keep(sample, sample.series[equation], key, {line, value});
+}
+
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
                     const PlotValue& value) {
-  ++sample.total;
-  PlotTotals& t = totals_of(sample, equation);
-  ++t.count;
-  t.sum_squares += static_cast<long double>(value.residual) * value.residual;
-  PlotSeries& s = series_of(sample, equation);
-  const std::uint64_t key = line_key(line);
-  if (key <= s.cut) keep(sample, s, {key, line, value});
+  prepare_plot_equations(sample, equation + 1);
+  const std::uint64_t key = plot_key(line);
+  if (count_plot_residual(sample, equation, key, value.residual))
+    keep_plot_point(sample, equation, key, line, value);
 }
 
 void merge_plot_sample(PlotSample& into, const PlotSample& later) {
@@ -114,10 +141,12 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   }
   for (std::size_t e = 0; e < later.series.size(); ++e) {
     PlotSeries& s = series_of(into, e);
-    for (SampledPoint p : later.series[e].points) {
-      if (p.key > s.cut) continue;
+    const PlotSeries& from = later.series[e];
+    for (std::size_t i = 0; i < from.keys.size(); ++i) {
+      if (from.keys[i] > s.cut) continue;
+      SampledPoint p = from.points[i];
       if (p.value.group < ids.size()) p.value.group = ids[p.value.group];
-      keep(into, s, p);
+      keep(into, s, from.keys[i], p);
     }
   }
   // As many as the sample holds (the candidates beyond it do not count).
@@ -143,6 +172,7 @@ void take_plot_cuts(PlotSample& sample, const SharedPlotCuts& cuts) {
 
 void clear_plot_sample(PlotSample& sample) {
   for (PlotSeries& s : sample.series) {
+    s.keys.clear();
     s.points.clear();
     s.cut = UINT64_MAX;
   }

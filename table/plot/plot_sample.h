@@ -54,7 +54,6 @@ struct PlotValue {
 };
 
 struct SampledPoint {
-  std::uint64_t key = 0;  // hash of the line number: the sample keeps the smallest
   long long line = 0;
   PlotValue value;
 };
@@ -69,7 +68,10 @@ struct PlotTotals {
 // sample. They are cut down to those only when twice as many have gathered,
 // so that a point costs O(1) on average; a key above `cut` (the largest kept
 // at the last cut) can never be among them again and is refused at once.
+// The keys are kept apart from the points: a cut reads the keys alone to
+// find the new one.
 struct PlotSeries {
+  std::vector<std::uint64_t> keys;   // of the points, hashes of their lines
   std::vector<SampledPoint> points;  // in the order they came
   std::uint64_t cut = UINT64_MAX;
 };
@@ -86,8 +88,42 @@ struct PlotSample {
 // The id of a group name in this sample, added when new.
 std::uint32_t plot_group(PlotSample& sample, std::string_view name);
 
+// The key of a line's points, one for every equation of the line:
+// splitmix64's finaliser, a bijection, so two lines never share a key.
+inline std::uint64_t plot_key(long long line) {
+  std::uint64_t z = static_cast<std::uint64_t>(line) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
                     const PlotValue& value);
+
+// Gives the sample the series and totals of the equations below count, so
+// that count_plot_residual and keep_plot_point may be used for them.
+void prepare_plot_equations(PlotSample& sample, std::size_t count);
+
+// add_plot_point in two steps, for the row loop: a row's key is taken once
+// for all its points, and a point's value is formed only when it is still a
+// candidate (most are not). The equation must have been prepared.
+//   if (count_plot_residual(s, e, key, r)) keep_plot_point(s, e, key, line, {x, r, ...});
+//
+// Adds the residual to the equation's totals; true when the key is at or
+// below the equation's cut, so that the point is to be kept.
+inline bool count_plot_residual(PlotSample& sample, std::size_t equation, std::uint64_t key,
+                                double residual) {
+  ++sample.total;
+  PlotTotals& t = sample.totals[equation];
+  ++t.count;
+  t.sum_squares += static_cast<long double>(residual) * residual;
+  return key <= sample.series[equation].cut;
+}
+
+// Keeps the point as a candidate of the equation (nothing when its key is
+// above the cut), cutting the candidates down when they have doubled.
+void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key, long long line,
+                     const PlotValue& value);
 
 // Adds the points of later (the sample of the part of the input after into's),
 // its group ids mapped to into's names. Names no kept point has any more are
