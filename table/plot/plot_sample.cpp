@@ -8,29 +8,6 @@ namespace {
 
 bool earlier_line(const SampledPoint& a, const SampledPoint& b) { return a.line < b.line; }
 
-// The k-th smallest of keys (1 <= k <= keys.size()), the keys left as they
-// are. Candidates are spread evenly below the cut they passed, so a count of
-// their leading bits, in one pass over the keys, leaves only the few keys of
-// one bucket to be ordered.
-std::uint64_t kth_smallest(const std::vector<std::uint64_t>& keys, std::size_t k) {
-  constexpr int kBucketBits = 12;
-  std::uint64_t all = 0;
-  for (std::uint64_t key : keys) all |= key;
-  const int bits = 64 - std::countl_zero(all);
-  const int shift = std::max(bits - kBucketBits, 0);
-  std::vector<std::uint32_t> count(std::size_t{1} << kBucketBits, 0);
-  for (std::uint64_t key : keys) ++count[key >> shift];
-  std::size_t bucket = 0, below = 0;
-  while (below + count[bucket] < k) below += count[bucket++];
-  std::vector<std::uint64_t> in_bucket;
-  in_bucket.reserve(count[bucket]);
-  for (std::uint64_t key : keys)
-    if ((key >> shift) == bucket) in_bucket.push_back(key);
-  const auto kth = in_bucket.begin() + static_cast<std::ptrdiff_t>(k - below - 1);
-  std::nth_element(in_bucket.begin(), kth, in_bucket.end());
-  return *kth;
-}
-
 // Keys are unique (one point per line and equation), so the `limit`
 // smallest are one set however the candidates came in. The points are kept
 // in the order they came: in input order, as the picture wants them.
@@ -42,7 +19,7 @@ void cut_to_limit(PlotSeries& s, std::size_t limit) {
     s.cut = 0;
     return;
   }
-  s.cut = kth_smallest(s.keys, limit);
+  s.cut = detail::kth_smallest_key(s.keys, limit);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < s.keys.size(); ++i) {
     if (s.keys[i] > s.cut) continue;
@@ -101,6 +78,33 @@ void let_go_of_unused_names(PlotSample& sample) {
 }
 
 }  // namespace
+
+namespace detail {
+
+// Candidates are spread evenly below the cut they passed, so a count of
+// their leading bits, in one pass over the keys, leaves only the few keys of
+// one bucket to be ordered. Keys bunched in one bucket are ordered all the
+// same, only slower.
+std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size_t k) {
+  constexpr int kBucketBits = 12;
+  std::uint64_t all = 0;
+  for (std::uint64_t key : keys) all |= key;
+  const int bits = 64 - std::countl_zero(all);
+  const int shift = std::max(bits - kBucketBits, 0);
+  std::vector<std::uint32_t> count(std::size_t{1} << kBucketBits, 0);
+  for (std::uint64_t key : keys) ++count[key >> shift];
+  std::size_t bucket = 0, below = 0;
+  while (below + count[bucket] < k) below += count[bucket++];
+  std::vector<std::uint64_t> in_bucket;
+  in_bucket.reserve(count[bucket]);
+  for (std::uint64_t key : keys)
+    if ((key >> shift) == bucket) in_bucket.push_back(key);
+  const auto kth = in_bucket.begin() + static_cast<std::ptrdiff_t>(k - below - 1);
+  std::nth_element(in_bucket.begin(), kth, in_bucket.end());
+  return *kth;
+}
+
+}  // namespace detail
 
 std::uint32_t plot_group(PlotSample& sample, std::string_view name) {
   auto found = sample.group_ids.find(name);

@@ -120,6 +120,11 @@ inline bool count_plot_residual(PlotSample& sample, std::size_t equation, std::u
   return key <= sample.series[equation].cut;
 }
 
+namespace detail {
+// The k-th smallest of keys (1 <= k <= keys.size()), keys left as they are.
+std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size_t k);
+}  // namespace detail
+
 // Keeps the point as a candidate of the equation (nothing when its key is
 // above the cut), cutting the candidates down when they have doubled.
 void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key, long long line,

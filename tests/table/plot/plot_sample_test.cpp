@@ -214,6 +214,44 @@ TEST(PlotSample, NamesOfPointsLetGoAreLetGo) {
   EXPECT_EQ(plot_group_names(merged), plot_group_names(sample_of(1, 200000, 100, unique)));
 }
 
+// The cut is found from a count of the keys' leading bits and an order of
+// one bucket only; it must be the k-th smallest for keys spread as
+// candidates are, and for keys bunched into one bucket, which fall back to
+// ordering them all.
+TEST(PlotSample, TheKthSmallestKeyOfAnySpread) {
+  struct Case {
+    std::vector<std::uint64_t> keys;
+    const char* why;
+  };
+  std::vector<std::uint64_t> spread, below_cut, bunched, small, with_top_bit;
+  for (long long line = 1; line <= 20000; ++line) {
+    spread.push_back(plot_key(line));
+    if (plot_key(line) <= UINT64_MAX / 7) below_cut.push_back(plot_key(line));
+    bunched.push_back((std::uint64_t{1} << 62) + plot_key(line) % 1000);
+    small.push_back(plot_key(line) % 3000);
+  }
+  with_top_bit = {UINT64_MAX, 0, UINT64_MAX - 1, 1, std::uint64_t{1} << 63};
+  const Case cases[] = {
+      {spread, "hashes of lines over all of the range"},
+      {below_cut, "candidates below a cut taken before"},
+      {bunched, "every key in one bucket, with repeats"},
+      {small, "keys of fewer bits than there are buckets"},
+      {with_top_bit, "the extremes of the range"},
+      {{42}, "one key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::uint64_t> sorted = c.keys;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t k :
+         {std::size_t{1}, sorted.size() / 3 + 1, sorted.size() - 1, sorted.size()}) {
+      if (k == 0) continue;
+      SCOPED_TRACE(k);
+      EXPECT_EQ(detail::kth_smallest_key(c.keys, k), sorted[k - 1]);
+    }
+  }
+}
+
 // Over the limit the sample spreads over the whole input rather than keeping
 // its start or its end.
 TEST(PlotSample, TheSampleSpreadsOverTheInput) {
