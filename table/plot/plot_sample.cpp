@@ -55,6 +55,53 @@ PlotTotals& totals_of(PlotSample& sample, std::size_t equation) {
   return sample.totals[equation];
 }
 
+// Adds the squares of the unsummed residuals to sums[e] (zeros beyond
+// totals), each rounded to extended precision and added in its order; the
+// equations go side by side so that their additions overlap.
+void sum_unsummed(const PlotSample& sample, std::vector<long double>& sums) {
+  const std::size_t n = sample.series.size();
+  sums.assign(n, 0);
+  std::size_t common = SIZE_MAX;
+  for (std::size_t e = 0; e < n; ++e) {
+    if (e < sample.totals.size()) sums[e] = sample.totals[e].sum_squares;
+    common = std::min(common, sample.series[e].unsummed.size());
+  }
+  if (n == 4) {
+    const double* r0 = sample.series[0].unsummed.data();
+    const double* r1 = sample.series[1].unsummed.data();
+    const double* r2 = sample.series[2].unsummed.data();
+    const double* r3 = sample.series[3].unsummed.data();
+    long double s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3];
+    for (std::size_t i = 0; i < common; ++i) {
+      s0 += static_cast<long double>(r0[i]) * r0[i];
+      s1 += static_cast<long double>(r1[i]) * r1[i];
+      s2 += static_cast<long double>(r2[i]) * r2[i];
+      s3 += static_cast<long double>(r3[i]) * r3[i];
+    }
+    sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3;
+  } else {
+    common = 0;
+  }
+  for (std::size_t e = 0; e < n; ++e) {
+    const std::vector<double>& r = sample.series[e].unsummed;
+    long double sum = sums[e];
+    for (std::size_t i = common; i < r.size(); ++i) sum += static_cast<long double>(r[i]) * r[i];
+    sums[e] = sum;
+  }
+}
+
+// Puts the unsummed residuals into the totals.
+void settle_sums(PlotSample& sample) {
+  std::vector<long double> sums;
+  sum_unsummed(sample, sums);
+  for (std::size_t e = 0; e < sums.size(); ++e) {
+    PlotSeries& s = sample.series[e];
+    if (s.unsummed.empty()) continue;
+    totals_of(sample, e).sum_squares = sums[e];
+    s.unsummed.clear();
+  }
+}
+
 // Keeps only the names that kept points still have, renumbered.
 void let_go_of_unused_names(PlotSample& sample) {
   settle_plot_sample(sample);
@@ -138,10 +185,14 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   ids.reserve(later.groups.size());
   for (const std::string& name : later.groups) ids.push_back(plot_group(into, name));
   into.total += later.total;
+  // Each part's sum is formed alone and added whole, in order.
+  settle_sums(into);
+  std::vector<long double> sums;
+  sum_unsummed(later, sums);
   for (std::size_t e = 0; e < later.totals.size(); ++e) {
     PlotTotals& t = totals_of(into, e);
     t.count += later.totals[e].count;
-    t.sum_squares += later.totals[e].sum_squares;
+    t.sum_squares += e < sums.size() ? sums[e] : later.totals[e].sum_squares;
   }
   for (std::size_t e = 0; e < later.series.size(); ++e) {
     PlotSeries& s = series_of(into, e);
@@ -178,6 +229,7 @@ void clear_plot_sample(PlotSample& sample) {
   for (PlotSeries& s : sample.series) {
     s.keys.clear();
     s.points.clear();
+    s.unsummed.clear();
     s.cut = UINT64_MAX;
   }
   sample.totals.clear();
@@ -188,6 +240,7 @@ void clear_plot_sample(PlotSample& sample) {
 
 void settle_plot_sample(PlotSample& sample) {
   for (PlotSeries& s : sample.series) cut_to_limit(s, sample.limit);
+  settle_sums(sample);
 }
 
 std::vector<std::string> plot_group_names(const PlotSample& sample) {
@@ -239,7 +292,11 @@ std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equatio
 }
 
 PlotTotals plot_totals(const PlotSample& sample, std::size_t equation) {
-  return equation < sample.totals.size() ? sample.totals[equation] : PlotTotals{};
+  if (equation >= sample.totals.size()) return {};
+  std::vector<long double> sums;
+  sum_unsummed(sample, sums);
+  return {sample.totals[equation].count,
+          equation < sums.size() ? sums[equation] : sample.totals[equation].sum_squares};
 }
 
 }  // namespace korvin

@@ -74,6 +74,11 @@ struct PlotSeries {
   std::vector<std::uint64_t> keys;   // of the points, hashes of their lines
   std::vector<SampledPoint> points;  // in the order they came
   std::uint64_t cut = UINT64_MAX;
+  // The residuals counted but not yet in the totals' sum of squares, in the
+  // order they came. They are summed later, the equations side by side, with
+  // the same roundings: an extended sum kept in memory row by row costs a
+  // slow store and load per point, and one sum alone waits on each addition.
+  std::vector<double> unsummed;
 };
 
 struct PlotSample {
@@ -111,13 +116,13 @@ void prepare_plot_equations(PlotSample& sample, std::size_t count);
 //
 // Adds the residual to the equation's totals; true when the key is at or
 // below the equation's cut, so that the point is to be kept.
-inline bool count_plot_residual(PlotSample& sample, std::size_t equation, std::uint64_t key,
-                                double residual) {
+[[gnu::always_inline]] inline bool count_plot_residual(PlotSample& sample, std::size_t equation,
+                                                       std::uint64_t key, double residual) {
   ++sample.total;
-  PlotTotals& t = sample.totals[equation];
-  ++t.count;
-  t.sum_squares += static_cast<long double>(residual) * residual;
-  return key <= sample.series[equation].cut;
+  ++sample.totals[equation].count;
+  PlotSeries& s = sample.series[equation];
+  s.unsummed.push_back(residual);
+  return key <= s.cut;
 }
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -56,6 +57,64 @@ TEST(PlotSample, TotalsCoverEveryPointOffered) {
   EXPECT_EQ(plot_totals(s, 0).count, 3000);
   EXPECT_DOUBLE_EQ(static_cast<double>(plot_totals(s, 0).sum_squares), 3000 * 0.25);
   EXPECT_EQ(plot_totals(s, 1).count, 1000);
+}
+
+// The rms of a panel is of the sum of squares formed as one extended sum per
+// part, point by point in input order, the parts' sums added in order: the
+// sums are put off and formed for the equations side by side, and must give
+// those bits exactly, for four equations and for another number of them.
+TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
+  struct Case {
+    std::size_t equations;
+    std::vector<long long> part_ends;  // the last line of each part
+    const char* why;
+  };
+  const Case cases[] = {
+      {4, {3000}, "four equations, one part"},
+      {4, {1, 700, 701, 3000}, "four equations, parts of one line and more"},
+      {3, {1000, 3000}, "three equations"},
+  };
+  auto residual = [](long long line, std::size_t e) {
+    // Many digits, of several sizes, so that the roundings of the sum show.
+    return std::sin(static_cast<double>(line) * 0.7 + static_cast<double>(e)) *
+           std::pow(10.0, static_cast<double>(line % 7) - 3);
+  };
+  auto offered = [](long long line, std::size_t e) { return e != 2 || line % 5 != 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PlotSample merged;
+    merged.limit = 50;
+    std::vector<long double> expected(c.equations, 0);
+    long long first = 1;
+    for (const long long last : c.part_ends) {
+      PlotSample part;
+      part.limit = 50;
+      prepare_plot_equations(part, c.equations);
+      std::vector<long double> sums(c.equations, 0);
+      for (long long line = first; line <= last; ++line) {
+        const std::uint64_t key = plot_key(line);
+        for (std::size_t e = 0; e < c.equations; ++e) {
+          if (!offered(line, e)) continue;
+          const double r = residual(line, e);
+          sums[e] += static_cast<long double>(r) * r;
+          if (count_plot_residual(part, e, key, r)) keep_plot_point(part, e, key, line, {1e5, r});
+        }
+      }
+      for (std::size_t e = 0; e < c.equations; ++e) {
+        EXPECT_EQ(plot_totals(part, e).sum_squares, sums[e]) << "a part read unsettled";
+        expected[e] += sums[e];
+      }
+      merge_plot_sample(merged, part);
+      first = last + 1;
+    }
+    for (std::size_t e = 0; e < c.equations; ++e) {
+      SCOPED_TRACE(e);
+      EXPECT_EQ(plot_totals(merged, e).sum_squares, expected[e]);
+    }
+    settle_plot_sample(merged);
+    for (std::size_t e = 0; e < c.equations; ++e)
+      EXPECT_EQ(plot_totals(merged, e).sum_squares, expected[e]) << "settled";
+  }
 }
 
 // The same points cut into parts at any places and merged in order give the
