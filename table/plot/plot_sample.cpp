@@ -20,6 +20,7 @@ void cut_to_limit(PlotSeries& s, std::size_t limit) {
     return;
   }
   s.cut = detail::kth_smallest_key(s.keys, limit);
+  s.counted.count.clear();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < s.keys.size(); ++i) {
     if (s.keys[i] > s.cut) continue;
@@ -36,6 +37,32 @@ void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const SampledPoi
   s.keys.push_back(key);
   s.points.push_back(p);
   if (s.keys.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
+}
+
+constexpr int kBucketBits = 12;
+
+// Counts the keys of s afresh, in buckets that split the range below its cut
+// (and below every key it holds).
+void count_keys(PlotSeries& s) {
+  detail::KeyCount& c = s.counted;
+  std::uint64_t all = s.cut;
+  for (std::uint64_t key : s.keys) all |= key;
+  c.shift = std::max(64 - std::countl_zero(all) - kBucketBits, 0);
+  c.count.assign(std::size_t{1} << kBucketBits, 0);
+  for (std::uint64_t key : s.keys) ++c.count[key >> c.shift];
+  c.bucket = c.count.size() - 1;
+  c.through = s.keys.size();
+}
+
+// Lowers the cut to the end of the lowest bucket that has `limit` keys at or
+// below it.
+void follow_count(PlotSeries& s, std::size_t limit) {
+  detail::KeyCount& c = s.counted;
+  if (limit == 0 || c.through < limit) return;
+  while (c.bucket > 0 && c.through - c.count[c.bucket] >= limit) c.through -= c.count[c.bucket--];
+  // The end of the last bucket of the whole range wraps to UINT64_MAX.
+  const std::uint64_t end = ((std::uint64_t{c.bucket} + 1) << c.shift) - 1;
+  s.cut = std::min(s.cut, end);
 }
 
 PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
@@ -133,7 +160,6 @@ namespace detail {
 // one bucket to be ordered. Keys bunched in one bucket are ordered all the
 // same, only slower.
 std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size_t k) {
-  constexpr int kBucketBits = 12;
   std::uint64_t all = 0;
   for (std::uint64_t key : keys) all |= key;
   const int bits = 64 - std::countl_zero(all);
@@ -197,12 +223,22 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   for (std::size_t e = 0; e < later.series.size(); ++e) {
     PlotSeries& s = series_of(into, e);
     const PlotSeries& from = later.series[e];
+    detail::KeyCount& c = s.counted;
     for (std::size_t i = 0; i < from.keys.size(); ++i) {
-      if (from.keys[i] > s.cut) continue;
+      const std::uint64_t key = from.keys[i];
+      if (key > s.cut || into.limit == 0) continue;
       SampledPoint p = from.points[i];
       if (p.value.group < ids.size()) p.value.group = ids[p.value.group];
-      keep(into, s, from.keys[i], p);
+      keep(into, s, key, p);
+      if (c.count.empty()) {
+        count_keys(s);  // new, or after a cut
+      } else {
+        const std::uint64_t bucket = key >> c.shift;
+        ++c.count[bucket];
+        c.through += bucket <= c.bucket;
+      }
     }
+    follow_count(s, into.limit);
   }
   // As many as the sample holds (the candidates beyond it do not count).
   std::size_t kept = 0;

@@ -64,16 +64,30 @@ struct PlotTotals {
   long double sum_squares = 0;
 };
 
+namespace detail {
+// The keys of a merged series counted by their leading bits: as parts come
+// in, the end of the bucket that holds the limit-th smallest key is a cut
+// (at least `limit` keys are at or below it), close above that key, so that
+// later blocks refuse nearly every point the sample will not keep.
+struct KeyCount {
+  std::vector<std::uint32_t> count;  // per bucket; empty when not yet counted
+  int shift = 0;                     // key >> shift is its bucket
+  std::size_t bucket = 0;            // the lowest with `limit` keys up to its end
+  std::size_t through = 0;           // the keys of the buckets up to `bucket`
+};
+}  // namespace detail
+
 // One equation's candidates: the `limit` smallest keys among them are its
 // sample. They are cut down to those only when twice as many have gathered,
 // so that a point costs O(1) on average; a key above `cut` (the largest kept
-// at the last cut) can never be among them again and is refused at once.
-// The keys are kept apart from the points: a cut reads the keys alone to
-// find the new one.
+// at the last cut, or lower: see KeyCount) can never be among them again and
+// is refused at once. The keys are kept apart from the points: a cut reads
+// the keys alone to find the new one.
 struct PlotSeries {
   std::vector<std::uint64_t> keys;   // of the points, hashes of their lines
   std::vector<SampledPoint> points;  // in the order they came
   std::uint64_t cut = UINT64_MAX;
+  detail::KeyCount counted;  // in a sample that parts are merged into
   // The residuals counted but not yet in the totals' sum of squares, in the
   // order they came. They are summed later, the equations side by side, with
   // the same roundings: an extended sum kept in memory row by row costs a

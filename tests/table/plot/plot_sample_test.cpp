@@ -187,6 +187,50 @@ TEST(PlotSample, BlocksTakingTheSharedCutsGiveTheSampleOfOnePass) {
   EXPECT_EQ(merged.total, whole.total);
 }
 
+// The cut a merged sample shares follows its limit-th smallest key: never
+// below it (the blocks would refuse points of the sample), and close above
+// it, so that blocks refuse nearly every point the sample will not keep.
+TEST(PlotSample, TheMergedCutFollowsTheLimitThKey) {
+  struct Case {
+    std::size_t limit;
+    long long part_lines;
+    const char* why;
+  };
+  const Case cases[] = {
+      {40, 250, "parts larger than the limit"},
+      {400, 50, "parts far smaller than the limit"},
+      {1, 100, "a limit of one point"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PlotSample merged;
+    merged.limit = c.limit;
+    std::vector<std::uint64_t> seen;
+    for (long long from = 1; from <= 20000; from += c.part_lines) {
+      PlotSample part;
+      part.limit = c.limit;
+      for (long long line = from; line < from + c.part_lines; ++line) {
+        add_plot_point(part, 0, line, {static_cast<double>(line), 0.5});
+        seen.push_back(plot_key(line));
+      }
+      merge_plot_sample(merged, part);
+      if (seen.size() < 2 * c.limit) continue;
+      std::vector<std::uint64_t> sorted = seen;
+      std::sort(sorted.begin(), sorted.end());
+      const std::uint64_t cut = merged.series[0].cut;
+      ASSERT_GE(cut, sorted[c.limit - 1]) << "after line " << from + c.part_lines - 1;
+      const auto at_or_below = std::upper_bound(sorted.begin(), sorted.end(), cut) - sorted.begin();
+      EXPECT_LE(static_cast<std::size_t>(at_or_below), c.limit + c.limit / 8 + 2)
+          << "after line " << from + c.part_lines - 1;
+    }
+    PlotSample whole;
+    whole.limit = c.limit;
+    for (long long line = 1; line < static_cast<long long>(seen.size()) + 1; ++line)
+      add_plot_point(whole, 0, line, {static_cast<double>(line), 0.5});
+    EXPECT_EQ(plot_values(merged, 0), plot_values(whole, 0));
+  }
+}
+
 // The picture names the ten groups with the most kept points, in the order
 // of their names; the rest are "other".
 TEST(PlotSample, TheTenLargestGroupsAreNamed) {
