@@ -101,7 +101,7 @@ void BM_PlotSampleOfARun(benchmark::State& state) {
         for (std::size_t e = 0; e < 4; ++e) {
           const double residual = 0.1 * static_cast<double>(e + 1);
           if (count_plot_residual(block, e, key, residual))
-            keep_plot_point(block, e, key, line, {x, residual, 0.5, true, 0});
+            keep_plot_point(block, e, key, {x, residual, 0.5, true, 0});
         }
       }
       merge_plot_sample(whole, block);

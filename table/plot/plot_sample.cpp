@@ -6,8 +6,6 @@
 namespace korvin {
 namespace {
 
-bool earlier_line(const SampledPoint& a, const SampledPoint& b) { return a.line < b.line; }
-
 // Keys are unique (one point per line and equation), so the `limit`
 // smallest are one set however the candidates came in. The points are kept
 // in the order they came: in input order, as the picture wants them.
@@ -32,7 +30,7 @@ void cut_to_limit(PlotSeries& s, std::size_t limit) {
   s.points.resize(kept);
 }
 
-void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const SampledPoint& p) {
+void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const PlotValue& p) {
   if (key > s.cut || sample.limit == 0) return;
   s.keys.push_back(key);
   s.points.push_back(p);
@@ -71,10 +69,10 @@ PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
 }
 
 // The sample of a series that may still hold more candidates.
-std::vector<SampledPoint> sampled(const PlotSeries& s, std::size_t limit) {
+PlotSeries sampled(const PlotSeries& s, std::size_t limit) {
   PlotSeries copy = s;
   cut_to_limit(copy, limit);
-  return std::move(copy.points);
+  return copy;
 }
 
 PlotTotals& totals_of(PlotSample& sample, std::size_t equation) {
@@ -137,14 +135,14 @@ void let_go_of_unused_names(PlotSample& sample) {
   std::vector<std::uint32_t> renumbered(sample.groups.size(), kUnseen);
   std::vector<std::string> names;
   for (PlotSeries& s : sample.series)
-    for (SampledPoint& p : s.points) {
-      if (p.value.group >= renumbered.size()) continue;
-      std::uint32_t& id = renumbered[p.value.group];
+    for (PlotValue& p : s.points) {
+      if (p.group >= renumbered.size()) continue;
+      std::uint32_t& id = renumbered[p.group];
       if (id == kUnseen) {
         id = static_cast<std::uint32_t>(names.size());
-        names.push_back(std::move(sample.groups[p.value.group]));
+        names.push_back(std::move(sample.groups[p.group]));
       }
-      p.value.group = id;
+      p.group = id;
     }
   sample.groups = std::move(names);
   sample.group_ids.clear();
@@ -193,9 +191,9 @@ void prepare_plot_equations(PlotSample& sample, std::size_t count) {
   if (sample.totals.size() < count) sample.totals.resize(count);
 }
 
-void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key, long long line,
+void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
                      const PlotValue& value) {
-  keep(sample, sample.series[equation], key, {line, value});
+  keep(sample, sample.series[equation], key, value);
 }
 
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
@@ -203,7 +201,7 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
   prepare_plot_equations(sample, equation + 1);
   const std::uint64_t key = plot_key(line);
   if (count_plot_residual(sample, equation, key, value.residual))
-    keep_plot_point(sample, equation, key, line, value);
+    keep_plot_point(sample, equation, key, value);
 }
 
 void merge_plot_sample(PlotSample& into, const PlotSample& later) {
@@ -224,11 +222,19 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
     PlotSeries& s = series_of(into, e);
     const PlotSeries& from = later.series[e];
     detail::KeyCount& c = s.counted;
+    // The merged candidates grow to twice the limit, then are cut: their
+    // room is taken once, not regrown (and its pages touched afresh) by
+    // doubling.
+    const std::size_t room = into.limit <= SIZE_MAX / 4 ? 2 * into.limit : 0;
+    if (s.keys.size() + from.keys.size() > s.keys.capacity() && s.keys.capacity() < room) {
+      s.keys.reserve(room);
+      s.points.reserve(room);
+    }
     for (std::size_t i = 0; i < from.keys.size(); ++i) {
       const std::uint64_t key = from.keys[i];
       if (key > s.cut || into.limit == 0) continue;
-      SampledPoint p = from.points[i];
-      if (p.value.group < ids.size()) p.value.group = ids[p.value.group];
+      PlotValue p = from.points[i];
+      if (p.group < ids.size()) p.group = ids[p.group];
       keep(into, s, key, p);
       if (c.count.empty()) {
         count_keys(s);  // new, or after a cut
@@ -282,15 +288,15 @@ void settle_plot_sample(PlotSample& sample) {
 std::vector<std::string> plot_group_names(const PlotSample& sample) {
   if (sample.groups.empty()) return {};
   std::vector<std::size_t> count(sample.groups.size(), 0);
-  auto count_groups = [&](const std::vector<SampledPoint>& points) {
-    for (const SampledPoint& p : points)
-      if (p.value.group < count.size()) ++count[p.value.group];
+  auto count_groups = [&](const std::vector<PlotValue>& points) {
+    for (const PlotValue& p : points)
+      if (p.group < count.size()) ++count[p.group];
   };
   for (const PlotSeries& s : sample.series) {
     if (s.points.size() <= sample.limit) {
       count_groups(s.points);
     } else {
-      count_groups(sampled(s, sample.limit));
+      count_groups(sampled(s, sample.limit).points);
     }
   }
   std::vector<std::uint32_t> order;
@@ -310,19 +316,30 @@ std::vector<std::string> plot_group_names(const PlotSample& sample) {
 
 std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equation) {
   if (equation >= sample.series.size()) return {};
-  std::vector<SampledPoint> kept = sampled(sample.series[equation], sample.limit);
+  const PlotSeries* kept = &sample.series[equation];
+  PlotSeries cut;
+  if (kept->keys.size() > sample.limit) {
+    cut = sampled(*kept, sample.limit);
+    kept = &cut;
+  }
+  std::vector<long long> lines;
+  lines.reserve(kept->keys.size());
+  for (std::uint64_t key : kept->keys) lines.push_back(plot_key_line(key));
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   // Already in input order when the parts came in order.
-  if (!std::is_sorted(kept.begin(), kept.end(), earlier_line))
-    std::sort(kept.begin(), kept.end(), earlier_line);
+  if (!std::is_sorted(lines.begin(), lines.end()))
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
   const std::vector<std::string> names = plot_group_names(sample);
   std::vector<std::uint32_t> legend(sample.groups.size(), kOtherGroup);
   for (std::uint32_t i = 0; i < names.size(); ++i) legend[sample.group_ids.at(names[i])] = i;
   std::vector<PlotValue> values;
-  values.reserve(kept.size());
-  for (SampledPoint& p : kept) {
-    if (!names.empty())
-      p.value.group = p.value.group < legend.size() ? legend[p.value.group] : kOtherGroup;
-    values.push_back(p.value);
+  values.reserve(order.size());
+  for (std::size_t i : order) {
+    PlotValue v = kept->points[i];
+    if (!names.empty()) v.group = v.group < legend.size() ? legend[v.group] : kOtherGroup;
+    values.push_back(v);
   }
   return values;
 }

@@ -53,11 +53,6 @@ struct PlotValue {
   bool operator==(const PlotValue&) const = default;
 };
 
-struct SampledPoint {
-  long long line = 0;
-  PlotValue value;
-};
-
 // The count and sum of squared residuals of every point offered.
 struct PlotTotals {
   long long count = 0;
@@ -84,8 +79,8 @@ struct KeyCount {
 // is refused at once. The keys are kept apart from the points: a cut reads
 // the keys alone to find the new one.
 struct PlotSeries {
-  std::vector<std::uint64_t> keys;   // of the points, hashes of their lines
-  std::vector<SampledPoint> points;  // in the order they came
+  std::vector<std::uint64_t> keys;  // of the points, hashes of their lines
+  std::vector<PlotValue> points;    // in the order they came
   std::uint64_t cut = UINT64_MAX;
   detail::KeyCount counted;  // in a sample that parts are merged into
   // The residuals counted but not yet in the totals' sum of squares, in the
@@ -116,6 +111,27 @@ inline std::uint64_t plot_key(long long line) {
   return z ^ (z >> 31);
 }
 
+namespace detail {
+// The inverse of an odd number modulo 2^64, by Newton's iteration (each step
+// doubles the bits that are right; an odd m is its own inverse to 3 bits).
+constexpr std::uint64_t inverse_of_odd(std::uint64_t m) {
+  std::uint64_t x = m;
+  for (int i = 0; i < 5; ++i) x *= 2 - m * x;
+  return x;
+}
+}  // namespace detail
+
+// The line of a key: plot_key undone, step by step, so that a sample keeps
+// no line beside the key.
+inline long long plot_key_line(std::uint64_t key) {
+  std::uint64_t z = key ^ (key >> 31) ^ (key >> 62);
+  z *= detail::inverse_of_odd(0x94D049BB133111EBull);
+  z ^= (z >> 27) ^ (z >> 54);
+  z *= detail::inverse_of_odd(0xBF58476D1CE4E5B9ull);
+  z ^= (z >> 30) ^ (z >> 60);
+  return static_cast<long long>(z - 0x9E3779B97F4A7C15ull);
+}
+
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
                     const PlotValue& value);
 
@@ -126,7 +142,7 @@ void prepare_plot_equations(PlotSample& sample, std::size_t count);
 // add_plot_point in two steps, for the row loop: a row's key is taken once
 // for all its points, and a point's value is formed only when it is still a
 // candidate (most are not). The equation must have been prepared.
-//   if (count_plot_residual(s, e, key, r)) keep_plot_point(s, e, key, line, {x, r, ...});
+//   if (count_plot_residual(s, e, key, r)) keep_plot_point(s, e, key, {x, r, ...});
 //
 // Adds the residual to the equation's totals; true when the key is at or
 // below the equation's cut, so that the point is to be kept.
@@ -146,7 +162,7 @@ std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size
 
 // Keeps the point as a candidate of the equation (nothing when its key is
 // above the cut), cutting the candidates down when they have doubled.
-void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key, long long line,
+void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
                      const PlotValue& value);
 
 // Adds the points of later (the sample of the part of the input after into's),

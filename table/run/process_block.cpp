@@ -95,7 +95,7 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
       PlotValue value{own_x, solved.difference[e], 0,
                       (solved.failed[e] & setup.plot_limits[e]) == 0, group};
       if (e == kIso2003 && solved.has_uncertainty_qm) value.uncertainty = solved.uncertainty_qm;
-      keep_plot_point(sample, equation, key, line_number, value);
+      keep_plot_point(sample, equation, key, value);
     }
     return;
   }
@@ -106,7 +106,7 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
     PlotValue value{x, of.residual, 0, (result.failed_limits & setup.plot_limits[e]) == 0, group};
     if (e == kIso2003 && result.has_uncertainty_iso2003)
       value.uncertainty = result.uncertainty_iso2003;
-    keep_plot_point(sample, equation, key, line_number, value);
+    keep_plot_point(sample, equation, key, value);
   }
 }
 

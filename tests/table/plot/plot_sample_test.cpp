@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -97,7 +98,7 @@ TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
           if (!offered(line, e)) continue;
           const double r = residual(line, e);
           sums[e] += static_cast<long double>(r) * r;
-          if (count_plot_residual(part, e, key, r)) keep_plot_point(part, e, key, line, {1e5, r});
+          if (count_plot_residual(part, e, key, r)) keep_plot_point(part, e, key, {1e5, r});
         }
       }
       for (std::size_t e = 0; e < c.equations; ++e) {
@@ -315,6 +316,18 @@ TEST(PlotSample, NamesOfPointsLetGoAreLetGo) {
     merge_plot_sample(merged, sample_of(from, from + 999, 100, unique));
   EXPECT_LE(merged.groups.size(), 2 * 200 + 1024 + 1000u);
   EXPECT_EQ(plot_group_names(merged), plot_group_names(sample_of(1, 200000, 100, unique)));
+}
+
+// A sample keeps keys, not lines: each key gives its line back, the order of
+// the picture.
+TEST(PlotSample, AKeyGivesItsLineBack) {
+  const long long lines[] = {0, 1, 2, 3, 17, 65537, 2000000, 1LL << 40, -1, LLONG_MAX, LLONG_MIN};
+  for (const long long line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(plot_key_line(plot_key(line)), line);
+  }
+  for (long long line = 1; line <= 100000; ++line) ASSERT_EQ(plot_key_line(plot_key(line)), line);
+  EXPECT_NE(plot_key(1), 1u) << "a hash, not the line";
 }
 
 // The cut is found from a count of the keys' leading bits and an order of
