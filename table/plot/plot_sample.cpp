@@ -153,6 +153,8 @@ void let_go_of_unused_names(PlotSample& sample) {
 
 namespace detail {
 
+void sum_unsummed_now(PlotSample& sample) { settle_sums(sample); }
+
 // Candidates are spread evenly below the cut they passed, so a count of
 // their leading bits, in one pass over the keys, leaves only the few keys of
 // one bucket to be ordered. Keys bunched in one bucket are ordered all the

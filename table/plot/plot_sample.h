@@ -139,6 +139,14 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
 // that count_plot_residual and keep_plot_point may be used for them.
 void prepare_plot_equations(PlotSample& sample, std::size_t count);
 
+namespace detail {
+// The most residuals an equation holds unsummed: few enough to stay in the
+// nearest cache beside the rows' own work.
+inline constexpr std::size_t kUnsummedBatch = 1024;
+// Adds every equation's unsummed residuals to its totals.
+void sum_unsummed_now(PlotSample& sample);
+}  // namespace detail
+
 // add_plot_point in two steps, for the row loop: a row's key is taken once
 // for all its points, and a point's value is formed only when it is still a
 // candidate (most are not). The equation must have been prepared.
@@ -152,6 +160,7 @@ void prepare_plot_equations(PlotSample& sample, std::size_t count);
   ++sample.totals[equation].count;
   PlotSeries& s = sample.series[equation];
   s.unsummed.push_back(residual);
+  if (s.unsummed.size() >= detail::kUnsummedBatch) detail::sum_unsummed_now(sample);
   return key <= s.cut;
 }
 
