@@ -6,38 +6,19 @@
 namespace korvin {
 namespace {
 
-// Keys are unique (one point per line and equation), so the `limit`
-// smallest are one set however the candidates came in. The points are kept
-// in the order they came: in input order, as the picture wants them.
-void cut_to_limit(PlotSeries& s, std::size_t limit) {
-  if (s.keys.size() <= limit) return;
-  if (limit == 0) {
-    s.keys.clear();
-    s.points.clear();
-    s.cut = 0;
-    return;
-  }
-  s.cut = detail::kth_smallest_key(s.keys, limit);
-  s.counted.count.clear();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < s.keys.size(); ++i) {
-    if (s.keys[i] > s.cut) continue;
-    s.keys[kept] = s.keys[i];
-    s.points[kept] = s.points[i];
-    ++kept;
-  }
-  s.keys.resize(kept);
-  s.points.resize(kept);
-}
-
-void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const PlotValue& p) {
-  if (key > s.cut || sample.limit == 0) return;
-  s.keys.push_back(key);
-  s.points.push_back(p);
-  if (s.keys.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
-}
-
 constexpr int kBucketBits = 12;
+
+// The index-th smallest (from 0) of the keys whose bucket, key >> shift, is
+// bucket: a pass over the keys, then an order of that bucket's few alone.
+std::uint64_t nth_of_bucket(const std::vector<std::uint64_t>& keys, int shift, std::uint64_t bucket,
+                            std::size_t index) {
+  std::vector<std::uint64_t> in_bucket;
+  for (std::uint64_t key : keys)
+    if ((key >> shift) == bucket) in_bucket.push_back(key);
+  const auto nth = in_bucket.begin() + static_cast<std::ptrdiff_t>(index);
+  std::nth_element(in_bucket.begin(), nth, in_bucket.end());
+  return *nth;
+}
 
 // Counts the keys of s afresh, in buckets that split the range below its cut
 // (and below every key it holds).
@@ -61,6 +42,44 @@ void follow_count(PlotSeries& s, std::size_t limit) {
   // The end of the last bucket of the whole range wraps to UINT64_MAX.
   const std::uint64_t end = ((std::uint64_t{c.bucket} + 1) << c.shift) - 1;
   s.cut = std::min(s.cut, end);
+}
+
+// Keys are unique (one point per line and equation), so the `limit`
+// smallest are one set however the candidates came in. The points are kept
+// in the order they came: in input order, as the picture wants them.
+void cut_to_limit(PlotSeries& s, std::size_t limit) {
+  if (s.keys.size() <= limit) return;
+  if (limit == 0) {
+    s.keys.clear();
+    s.points.clear();
+    s.cut = 0;
+    return;
+  }
+  detail::KeyCount& c = s.counted;
+  if (c.count.empty()) {
+    s.cut = detail::kth_smallest_key(s.keys, limit);
+  } else {
+    // A merged series has its keys counted already.
+    follow_count(s, limit);
+    s.cut = nth_of_bucket(s.keys, c.shift, c.bucket, limit - (c.through - c.count[c.bucket]) - 1);
+    c.count.clear();
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s.keys.size(); ++i) {
+    if (s.keys[i] > s.cut) continue;
+    s.keys[kept] = s.keys[i];
+    s.points[kept] = s.points[i];
+    ++kept;
+  }
+  s.keys.resize(kept);
+  s.points.resize(kept);
+}
+
+void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const PlotValue& p) {
+  if (key > s.cut || sample.limit == 0) return;
+  s.keys.push_back(key);
+  s.points.push_back(p);
+  if (s.keys.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
 }
 
 PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
@@ -168,13 +187,7 @@ std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size
   for (std::uint64_t key : keys) ++count[key >> shift];
   std::size_t bucket = 0, below = 0;
   while (below + count[bucket] < k) below += count[bucket++];
-  std::vector<std::uint64_t> in_bucket;
-  in_bucket.reserve(count[bucket]);
-  for (std::uint64_t key : keys)
-    if ((key >> shift) == bucket) in_bucket.push_back(key);
-  const auto kth = in_bucket.begin() + static_cast<std::ptrdiff_t>(k - below - 1);
-  std::nth_element(in_bucket.begin(), kth, in_bucket.end());
-  return *kth;
+  return nth_of_bucket(keys, shift, bucket, k - below - 1);
 }
 
 }  // namespace detail
@@ -223,7 +236,7 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   for (std::size_t e = 0; e < later.series.size(); ++e) {
     PlotSeries& s = series_of(into, e);
     const PlotSeries& from = later.series[e];
-    detail::KeyCount& c = s.counted;
+    const detail::KeyCount& c = s.counted;
     // The merged candidates grow to twice the limit, then are cut: their
     // room is taken once, not regrown (and its pages touched afresh) by
     // doubling.
@@ -232,19 +245,18 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
       s.keys.reserve(room);
       s.points.reserve(room);
     }
+    if (c.count.empty()) count_keys(s);
     for (std::size_t i = 0; i < from.keys.size(); ++i) {
       const std::uint64_t key = from.keys[i];
       if (key > s.cut || into.limit == 0) continue;
       PlotValue p = from.points[i];
       if (p.group < ids.size()) p.group = ids[p.group];
+      // Counted before it is kept, as keeping may cut, from the count.
+      const std::uint64_t bucket = key >> c.shift;
+      ++s.counted.count[bucket];
+      s.counted.through += bucket <= c.bucket;
       keep(into, s, key, p);
-      if (c.count.empty()) {
-        count_keys(s);  // new, or after a cut
-      } else {
-        const std::uint64_t bucket = key >> c.shift;
-        ++c.count[bucket];
-        c.through += bucket <= c.bucket;
-      }
+      if (c.count.empty()) count_keys(s);  // after a cut
     }
     follow_count(s, into.limit);
   }
