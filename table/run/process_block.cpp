@@ -67,13 +67,19 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
 
 void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
                      long long line_number, BlockOutput& output) {
-  std::uint32_t group = 0;
-  if (setup.plot_group_field != kNoColumn) {
-    const auto& fields = output.fields.fields;
-    group = plot_group(output.plot_points, setup.plot_group_field < fields.size()
-                                               ? fields[setup.plot_group_field]
-                                               : std::string_view());
-  }
+  // The group is looked up only for a row with a point to keep: a name no
+  // kept point has is never drawn.
+  constexpr std::uint32_t kNotLookedUp = UINT32_MAX;
+  std::uint32_t group_id = setup.plot_group_field == kNoColumn ? 0 : kNotLookedUp;
+  auto group = [&] {
+    if (group_id == kNotLookedUp) {
+      const auto& fields = output.fields.fields;
+      group_id = plot_group(output.plot_points, setup.plot_group_field < fields.size()
+                                                    ? fields[setup.plot_group_field]
+                                                    : std::string_view());
+    }
+    return group_id;
+  };
   const double x = plot_x(setup, row);
   // Every row passes here: one key for the row's points, and the limits
   // read from the masks the setup took.
@@ -93,7 +99,7 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
       const auto equation = static_cast<std::size_t>(e);
       if (!count_plot_residual(sample, equation, key, solved.difference[e])) continue;
       PlotValue value{own_x, solved.difference[e], 0,
-                      (solved.failed[e] & setup.plot_limits[e]) == 0, group};
+                      (solved.failed[e] & setup.plot_limits[e]) == 0, group()};
       if (e == kIso2003 && solved.has_uncertainty_qm) value.uncertainty = solved.uncertainty_qm;
       keep_plot_point(sample, equation, key, value);
     }
@@ -103,7 +109,7 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
     const EquationResult& of = result.equation[e];
     const auto equation = static_cast<std::size_t>(e);
     if (!of.has_residual || !count_plot_residual(sample, equation, key, of.residual)) continue;
-    PlotValue value{x, of.residual, 0, (result.failed_limits & setup.plot_limits[e]) == 0, group};
+    PlotValue value{x, of.residual, 0, (result.failed_limits & setup.plot_limits[e]) == 0, group()};
     if (e == kIso2003 && result.has_uncertainty_iso2003)
       value.uncertainty = result.uncertainty_iso2003;
     keep_plot_point(sample, equation, key, value);
