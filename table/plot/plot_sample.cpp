@@ -336,22 +336,28 @@ std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equatio
     cut = sampled(*kept, sample.limit);
     kept = &cut;
   }
-  std::vector<long long> lines;
-  lines.reserve(kept->keys.size());
-  for (std::uint64_t key : kept->keys) lines.push_back(plot_key_line(key));
-  std::vector<std::size_t> order(lines.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  // Already in input order when the parts came in order.
-  if (!std::is_sorted(lines.begin(), lines.end()))
+  // Already in input order when the parts came in order: then no order of
+  // the lines is formed.
+  bool in_order = true;
+  for (std::size_t i = 1; i < kept->keys.size() && in_order; ++i)
+    in_order = plot_key_line(kept->keys[i - 1]) < plot_key_line(kept->keys[i]);
+  std::vector<std::size_t> order;
+  if (!in_order) {
+    std::vector<long long> lines;
+    lines.reserve(kept->keys.size());
+    for (std::uint64_t key : kept->keys) lines.push_back(plot_key_line(key));
+    order.resize(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
+  }
   const std::vector<std::string> names = plot_group_names(sample);
   std::vector<std::uint32_t> legend(sample.groups.size(), kOtherGroup);
   for (std::uint32_t i = 0; i < names.size(); ++i) legend[sample.group_ids.at(names[i])] = i;
   std::vector<PlotValue> values;
-  values.reserve(order.size());
-  for (std::size_t i : order) {
-    PlotValue v = kept->points[i];
+  values.reserve(kept->points.size());
+  for (std::size_t k = 0; k < kept->points.size(); ++k) {
+    PlotValue v = kept->points[in_order ? k : order[k]];
     if (!names.empty()) v.group = v.group < legend.size() ? legend[v.group] : kOtherGroup;
     values.push_back(v);
   }
