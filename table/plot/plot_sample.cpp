@@ -245,18 +245,26 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
       s.keys.reserve(room);
       s.points.reserve(room);
     }
+    if (into.limit == 0) continue;
     if (c.count.empty()) count_keys(s);
-    for (std::size_t i = 0; i < from.keys.size(); ++i) {
-      const std::uint64_t key = from.keys[i];
-      if (key > s.cut || into.limit == 0) continue;
-      PlotValue p = from.points[i];
-      if (p.group < ids.size()) p.group = ids[p.group];
-      // Counted before it is kept, as keeping may cut, from the count.
-      const std::uint64_t bucket = key >> c.shift;
-      ++s.counted.count[bucket];
-      s.counted.through += bucket <= c.bucket;
-      keep(into, s, key, p);
-      if (c.count.empty()) count_keys(s);  // after a cut
+    // In runs that fill the candidates up to twice the limit, then a cut.
+    for (std::size_t i = 0; i < from.keys.size();) {
+      const std::size_t end = std::min(from.keys.size(), i + (2 * into.limit - s.keys.size()));
+      for (; i < end; ++i) {
+        const std::uint64_t key = from.keys[i];
+        if (key > s.cut) continue;
+        const std::uint64_t bucket = key >> c.shift;
+        ++s.counted.count[bucket];
+        s.counted.through += bucket <= c.bucket;
+        s.keys.push_back(key);
+        s.points.push_back(from.points[i]);
+        PlotValue& p = s.points.back();
+        if (p.group < ids.size()) p.group = ids[p.group];
+      }
+      if (s.keys.size() >= 2 * into.limit) {
+        cut_to_limit(s, into.limit);
+        count_keys(s);
+      }
     }
     follow_count(s, into.limit);
   }
