@@ -75,11 +75,20 @@ void cut_to_limit(PlotSeries& s, std::size_t limit) {
   s.points.resize(kept);
 }
 
+// The most candidates whose room a merged series takes at once.
+constexpr std::size_t kMostRoomTaken = std::size_t{1} << 24;
+
+// The most candidates a series gathers before they are cut down to the
+// limit: each cut reads them all, so they are let grow well past it.
+std::size_t candidate_room(std::size_t limit) {
+  return limit <= SIZE_MAX / 2 ? limit + limit : SIZE_MAX;
+}
+
 void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const PlotValue& p) {
   if (key > s.cut || sample.limit == 0) return;
   s.keys.push_back(key);
   s.points.push_back(p);
-  if (s.keys.size() >= 2 * sample.limit) cut_to_limit(s, sample.limit);
+  if (s.keys.size() >= candidate_room(sample.limit)) cut_to_limit(s, sample.limit);
 }
 
 PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
@@ -240,8 +249,9 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
     // The merged candidates grow to twice the limit, then are cut: their
     // room is taken once, not regrown (and its pages touched afresh) by
     // doubling.
-    const std::size_t room = into.limit <= SIZE_MAX / 4 ? 2 * into.limit : 0;
-    if (s.keys.size() + from.keys.size() > s.keys.capacity() && s.keys.capacity() < room) {
+    const std::size_t room = candidate_room(into.limit);
+    if (s.keys.size() + from.keys.size() > s.keys.capacity() && s.keys.capacity() < room &&
+        room <= kMostRoomTaken) {
       s.keys.reserve(room);
       s.points.reserve(room);
     }
@@ -249,7 +259,7 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
     if (c.count.empty()) count_keys(s);
     // In runs that fill the candidates up to twice the limit, then a cut.
     for (std::size_t i = 0; i < from.keys.size();) {
-      const std::size_t end = std::min(from.keys.size(), i + (2 * into.limit - s.keys.size()));
+      const std::size_t end = std::min(from.keys.size(), i + (room - s.keys.size()));
       for (; i < end; ++i) {
         const std::uint64_t key = from.keys[i];
         if (key > s.cut) continue;
@@ -261,7 +271,7 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
         PlotValue& p = s.points.back();
         if (p.group < ids.size()) p.group = ids[p.group];
       }
-      if (s.keys.size() >= 2 * into.limit) {
+      if (s.keys.size() >= room) {
         cut_to_limit(s, into.limit);
         count_keys(s);
       }
