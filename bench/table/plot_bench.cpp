@@ -76,7 +76,7 @@ void BM_PlotSample(benchmark::State& state) {
       }
       merge_plot_sample(whole, block);
     }
-    benchmark::DoNotOptimize(whole.total);
+    benchmark::DoNotOptimize(plot_point_total(whole));
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }

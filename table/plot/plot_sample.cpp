@@ -143,14 +143,22 @@ void sum_unsummed(const PlotSample& sample, std::vector<long double>& sums) {
   }
 }
 
-// Puts the unsummed residuals into the totals.
+std::size_t unsummed_count(const PlotSample& sample, std::size_t equation) {
+  return equation < sample.series.size() ? sample.series[equation].unsummed.size() : 0;
+}
+
+// Puts the unsummed residuals into the totals, sums and counts.
 void settle_sums(PlotSample& sample) {
   std::vector<long double> sums;
   sum_unsummed(sample, sums);
   for (std::size_t e = 0; e < sums.size(); ++e) {
     PlotSeries& s = sample.series[e];
     if (s.unsummed.empty()) continue;
-    totals_of(sample, e).sum_squares = sums[e];
+    PlotTotals& t = totals_of(sample, e);
+    t.sum_squares = sums[e];
+    const auto n = static_cast<long long>(s.unsummed.size());
+    t.count += n;
+    sample.total += n;
     s.unsummed.clear();
   }
 }
@@ -232,14 +240,14 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   std::vector<std::uint32_t> ids;
   ids.reserve(later.groups.size());
   for (const std::string& name : later.groups) ids.push_back(plot_group(into, name));
-  into.total += later.total;
+  into.total += plot_point_total(later);
   // Each part's sum is formed alone and added whole, in order.
   settle_sums(into);
   std::vector<long double> sums;
   sum_unsummed(later, sums);
   for (std::size_t e = 0; e < later.totals.size(); ++e) {
     PlotTotals& t = totals_of(into, e);
-    t.count += later.totals[e].count;
+    t.count += later.totals[e].count + static_cast<long long>(unsummed_count(later, e));
     t.sum_squares += e < sums.size() ? sums[e] : later.totals[e].sum_squares;
   }
   for (std::size_t e = 0; e < later.series.size(); ++e) {
@@ -382,11 +390,17 @@ std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equatio
   return values;
 }
 
+long long plot_point_total(const PlotSample& sample) {
+  long long total = sample.total;
+  for (const PlotSeries& s : sample.series) total += static_cast<long long>(s.unsummed.size());
+  return total;
+}
+
 PlotTotals plot_totals(const PlotSample& sample, std::size_t equation) {
   if (equation >= sample.totals.size()) return {};
   std::vector<long double> sums;
   sum_unsummed(sample, sums);
-  return {sample.totals[equation].count,
+  return {sample.totals[equation].count + static_cast<long long>(unsummed_count(sample, equation)),
           equation < sums.size() ? sums[equation] : sample.totals[equation].sum_squares};
 }
 

@@ -96,7 +96,9 @@ struct PlotSample {
   std::vector<PlotTotals> totals;   // per equation
   std::vector<std::string> groups;  // the names of the group ids
   std::unordered_map<std::string, std::uint32_t, detail::NameHash, std::equal_to<>> group_ids;
-  long long total = 0;  // points offered, kept or not
+  // Points offered, kept or not, whose residuals are summed (see
+  // plot_point_total).
+  long long total = 0;
 };
 
 // The id of a group name in this sample, added when new.
@@ -152,12 +154,11 @@ void sum_unsummed_now(PlotSample& sample);
 // candidate (most are not). The equation must have been prepared.
 //   if (count_plot_residual(s, e, key, r)) keep_plot_point(s, e, key, {x, r, ...});
 //
-// Adds the residual to the equation's totals; true when the key is at or
-// below the equation's cut, so that the point is to be kept.
+// Adds the residual to the equation's totals (counted when it is summed);
+// true when the key is at or below the equation's cut, so that the point is
+// to be kept.
 [[gnu::always_inline]] inline bool count_plot_residual(PlotSample& sample, std::size_t equation,
                                                        std::uint64_t key, double residual) {
-  ++sample.total;
-  ++sample.totals[equation].count;
   PlotSeries& s = sample.series[equation];
   s.unsummed.push_back(residual);
   if (s.unsummed.size() >= detail::kUnsummedBatch) detail::sum_unsummed_now(sample);
@@ -213,6 +214,9 @@ std::vector<std::string> plot_group_names(const PlotSample& sample);
 // The kept points of one equation, in input order, each group an index of
 // plot_group_names (or kOtherGroup).
 std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equation);
+
+// The points offered to every equation, kept or not.
+long long plot_point_total(const PlotSample& sample);
 
 // The totals of one equation (zero for one never offered a point).
 PlotTotals plot_totals(const PlotSample& sample, std::size_t equation);

@@ -44,7 +44,7 @@ TEST(PlotSample, BelowTheLimitEveryPointIsKeptInInputOrder) {
   EXPECT_EQ(plot_values(s, 1), Values{}) << "an equation with no point";
   EXPECT_EQ(plot_values(s, 2), (Values{{2e5, 0.3}}));
   EXPECT_EQ(plot_values(s, 7), Values{}) << "beyond the equations seen";
-  EXPECT_EQ(s.total, 3);
+  EXPECT_EQ(plot_point_total(s), 3);
   EXPECT_EQ(plot_totals(s, 0).count, 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(plot_totals(s, 0).sum_squares), 0.01 + 0.04);
   EXPECT_EQ(plot_totals(s, 1).count, 0);
@@ -149,7 +149,7 @@ TEST(PlotSample, PartsMergedGiveTheSampleOfOnePass) {
       EXPECT_EQ(plot_group_names(merged), plot_group_names(whole));
       EXPECT_EQ(plot_values(merged, 0), plot_values(whole, 0));
       EXPECT_EQ(plot_values(merged, 1), plot_values(whole, 1));
-      EXPECT_EQ(merged.total, whole.total);
+      EXPECT_EQ(plot_point_total(merged), plot_point_total(whole));
       EXPECT_EQ(plot_totals(merged, 1).count, plot_totals(whole, 1).count);
     }
   }
@@ -185,7 +185,7 @@ TEST(PlotSample, BlocksTakingTheSharedCutsGiveTheSampleOfOnePass) {
   EXPECT_EQ(plot_values(merged, 1), plot_values(whole, 1));
   EXPECT_EQ(plot_group_names(merged), plot_group_names(whole));
   EXPECT_EQ(plot_totals(merged, 0).count, 5000);
-  EXPECT_EQ(merged.total, whole.total);
+  EXPECT_EQ(plot_point_total(merged), plot_point_total(whole));
 }
 
 // The cut a merged sample shares follows its limit-th smallest key: never
@@ -286,7 +286,7 @@ TEST(PlotSample, AClearedSampleIsAsNew) {
   EXPECT_EQ(plot_values(reused, 0), plot_values(fresh, 0));
   EXPECT_EQ(plot_values(reused, 1), Values{});
   EXPECT_EQ(plot_group_names(reused), plot_group_names(fresh));
-  EXPECT_EQ(reused.total, 100);
+  EXPECT_EQ(plot_point_total(reused), 100);
   EXPECT_EQ(plot_totals(reused, 0).count, 100);
   EXPECT_EQ(plot_totals(reused, 1).count, 0);
 }

@@ -149,7 +149,7 @@ TEST(ProcessBlock, PlotPointsOfTheRowsWithAResidual) {
   BlockOutput o;
   process_block(make_setup(options, ColumnMapping{}), "0.5,6,1e6,0.6\n0.5,6,1e6\n0.5,6,2e6,0.6\n",
                 10, o);
-  EXPECT_EQ(o.plot_points.total, 2 * kAllEquations);
+  EXPECT_EQ(plot_point_total(o.plot_points), 2 * kAllEquations);
   const auto points = plot_values(o.plot_points, kApi1990);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].x, 1e6);
@@ -158,7 +158,7 @@ TEST(ProcessBlock, PlotPointsOfTheRowsWithAResidual) {
   ASSERT_EQ(o.summary_values.size(), 2u) << "the rows with a measured Cd";
   EXPECT_EQ(o.summary_values[0].present, (1u << kAllEquations) - 1);
   process_block(positional, "0.5,6,1e6,0.6\n", 1, o);
-  EXPECT_EQ(o.plot_points.total, 0) << "no plot asked for";
+  EXPECT_EQ(plot_point_total(o.plot_points), 0) << "no plot asked for";
 }
 
 // Each point has what its panel draws: x on the axis asked for, whether the
