@@ -53,7 +53,8 @@ struct PlotValue {
   bool operator==(const PlotValue&) const = default;
 };
 
-// The count and sum of squared residuals of every point offered.
+// The count and sum of squared residuals of every point offered (in a
+// PlotSample's totals, of those summed so far: plot_totals gives them all).
 struct PlotTotals {
   long long count = 0;
   long double sum_squares = 0;
@@ -83,10 +84,11 @@ struct PlotSeries {
   std::vector<PlotValue> points;    // in the order they came
   std::uint64_t cut = UINT64_MAX;
   detail::KeyCount counted;  // in a sample that parts are merged into
-  // The residuals counted but not yet in the totals' sum of squares, in the
-  // order they came. They are summed later, the equations side by side, with
-  // the same roundings: an extended sum kept in memory row by row costs a
-  // slow store and load per point, and one sum alone waits on each addition.
+  // The residuals offered but not yet in the totals (their count and sum of
+  // squares), in the order they came. They are summed later, the equations
+  // side by side, with the same roundings: an extended sum kept in memory
+  // row by row costs a slow store and load per point, and one sum alone
+  // waits on each addition.
   std::vector<double> unsummed;
 };
 
