@@ -76,11 +76,43 @@ void BM_PlotSample(benchmark::State& state) {
       }
       merge_plot_sample(whole, block);
     }
-    benchmark::DoNotOptimize(whole.total);
+    benchmark::DoNotOptimize(plot_point_total(whole));
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_PlotSample)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kMillisecond);
+
+// The sample as a run at -j 1 keeps it: two million rows of four equations
+// in blocks of 7,800 rows (a 256 KiB block of 33-byte rows), each block
+// taking the cuts of the sample merged before it and offering a row's points
+// under one key, as the row loop does; then the sample settled.
+void BM_PlotSampleOfARun(benchmark::State& state) {
+  constexpr long long kRows = 2000000, kBlockRows = 7800;
+  for (auto _ : state) {
+    PlotSample whole, block;
+    SharedPlotCuts cuts;
+    for (long long first = 1; first <= kRows; first += kBlockRows) {
+      clear_plot_sample(block);
+      take_plot_cuts(block, cuts);
+      prepare_plot_equations(block, 4);
+      for (long long line = first; line < first + kBlockRows && line <= kRows; ++line) {
+        const std::uint64_t key = plot_key(line);
+        const double x = 1e5 + static_cast<double>(line);
+        for (std::size_t e = 0; e < 4; ++e) {
+          const double residual = 0.1 * static_cast<double>(e + 1);
+          if (count_plot_residual(block, e, key, residual))
+            keep_plot_point(block, e, key, {x, residual, 0.5, true, 0});
+        }
+      }
+      merge_plot_sample(whole, block);
+      share_plot_cuts(whole, cuts);
+    }
+    settle_plot_sample(whole);
+    benchmark::DoNotOptimize(whole.series.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PlotSampleOfARun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

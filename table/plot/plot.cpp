@@ -69,7 +69,7 @@ std::string x_title(const PlotPicture& picture) {
   return kTitles[static_cast<int>(picture.x_axis)];
 }
 
-void draw(cairo_t* cr, const PlotPicture& picture) {
+void draw(cairo_t* cr, const PlotPicture& picture, const PlotGeometry& g) {
   const auto& L = kPlotLayout;
   // Unhinted metrics: text is laid out alike in every format and at every
   // scale (hinted advances, rounded to pixels, grow as text shrinks).
@@ -79,7 +79,6 @@ void draw(cairo_t* cr, const PlotPicture& picture) {
   cairo_font_options_destroy(options);
   set_colour(cr, {255, 255, 255});
   cairo_paint(cr);
-  PlotGeometry g = plot_geometry(picture);
   for (std::size_t i = 0; i < std::min(kPlotPanels, picture.panels.size()); ++i)
     draw_panel(cr, picture, g, i, picture.panels[i]);
 
@@ -111,11 +110,10 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
 
 // Words of the picture for search and screen readers: in the SVG the drawn
 // text is glyph outlines.
-std::string description(const PlotPicture& picture) {
+std::string description(const PlotPicture& picture, const PlotGeometry& g) {
   std::string d = clean_plot_text(picture.y_title) + " against " + x_title(picture);
   if (picture.x_axis == PlotAxis::kReynolds) d += " (logarithmic axis)";
   d += ", one panel per equation:";
-  const PlotGeometry g = plot_geometry(picture);
   for (std::size_t i = 0; i < std::min(kPlotPanels, picture.panels.size()); ++i) {
     const PlotPanel& panel = picture.panels[i];
     d +=
@@ -135,13 +133,13 @@ std::string description(const PlotPicture& picture) {
   return d;
 }
 
-void insert_description(std::string& svg, const PlotPicture& picture) {
+void insert_description(std::string& svg, const PlotPicture& picture, const PlotGeometry& g) {
   auto open = svg.find("<svg");
   if (open == std::string::npos) return;
   auto end = svg.find('>', open);
   if (end == std::string::npos) return;
   svg.insert(end + 1, "\n<title>" + xml_escape(clean_plot_text(picture.title)) +
-                          "</title>\n<desc>" + xml_escape(description(picture)) + "</desc>");
+                          "</title>\n<desc>" + xml_escape(description(picture, g)) + "</desc>");
 }
 
 }  // namespace
@@ -163,6 +161,9 @@ bool render_plot(const PlotPicture& picture, PlotFormat format, std::string& byt
                  std::string& error) {
   const auto& L = kPlotLayout;
   bytes.clear();
+  // Drawing and the description both place the points: the ranges, from
+  // every point, are found once.
+  const PlotGeometry g = plot_geometry(picture);
   cairo_surface_t* surface = nullptr;
   switch (format) {
     case PlotFormat::kSvg:
@@ -174,7 +175,7 @@ bool render_plot(const PlotPicture& picture, PlotFormat format, std::string& byt
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
                                      clean_plot_text(picture.title).c_str());
       cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT,
-                                     description(picture).c_str());
+                                     description(picture, g).c_str());
       break;
     case PlotFormat::kPng:
       surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(L.width),
@@ -182,7 +183,7 @@ bool render_plot(const PlotPicture& picture, PlotFormat format, std::string& byt
       break;
   }
   cairo_t* cr = cairo_create(surface);
-  draw(cr, picture);
+  draw(cr, picture, g);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (format == PlotFormat::kPng && status == CAIRO_STATUS_SUCCESS)
@@ -194,7 +195,7 @@ bool render_plot(const PlotPicture& picture, PlotFormat format, std::string& byt
     error = std::string("cannot draw the plot: ") + cairo_status_to_string(status);
     return false;
   }
-  if (format == PlotFormat::kSvg) insert_description(bytes, picture);
+  if (format == PlotFormat::kSvg) insert_description(bytes, picture, g);
   return true;
 }
 

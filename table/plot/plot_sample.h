@@ -53,25 +53,43 @@ struct PlotValue {
   bool operator==(const PlotValue&) const = default;
 };
 
-struct SampledPoint {
-  std::uint64_t key = 0;  // hash of the line number: the sample keeps the smallest
-  long long line = 0;
-  PlotValue value;
-};
-
-// The count and sum of squared residuals of every point offered.
+// The count and sum of squared residuals of every point offered (in a
+// PlotSample's totals, of those summed so far: plot_totals gives them all).
 struct PlotTotals {
   long long count = 0;
   long double sum_squares = 0;
 };
 
+namespace detail {
+// The keys of a merged series counted by their leading bits: as parts come
+// in, the end of the bucket that holds the limit-th smallest key is a cut
+// (at least `limit` keys are at or below it), close above that key, so that
+// later blocks refuse nearly every point the sample will not keep.
+struct KeyCount {
+  std::vector<std::uint32_t> count;  // per bucket; empty when not yet counted
+  int shift = 0;                     // key >> shift is its bucket
+  std::size_t bucket = 0;            // the lowest with `limit` keys up to its end
+  std::size_t through = 0;           // the keys of the buckets up to `bucket`
+};
+}  // namespace detail
+
 // One equation's candidates: the `limit` smallest keys among them are its
 // sample. They are cut down to those only when twice as many have gathered,
 // so that a point costs O(1) on average; a key above `cut` (the largest kept
-// at the last cut) can never be among them again and is refused at once.
+// at the last cut, or lower: see KeyCount) can never be among them again and
+// is refused at once. The keys are kept apart from the points: a cut reads
+// the keys alone to find the new one.
 struct PlotSeries {
-  std::vector<SampledPoint> points;  // in the order they came
+  std::vector<std::uint64_t> keys;  // of the points, hashes of their lines
+  std::vector<PlotValue> points;    // in the order they came
   std::uint64_t cut = UINT64_MAX;
+  detail::KeyCount counted;  // in a sample that parts are merged into
+  // The residuals offered but not yet in the totals (their count and sum of
+  // squares), in the order they came. They are summed later, the equations
+  // side by side, with the same roundings: an extended sum kept in memory
+  // row by row costs a slow store and load per point, and one sum alone
+  // waits on each addition.
+  std::vector<double> unsummed;
 };
 
 struct PlotSample {
@@ -80,14 +98,84 @@ struct PlotSample {
   std::vector<PlotTotals> totals;   // per equation
   std::vector<std::string> groups;  // the names of the group ids
   std::unordered_map<std::string, std::uint32_t, detail::NameHash, std::equal_to<>> group_ids;
-  long long total = 0;  // points offered, kept or not
+  // Points offered, kept or not, whose residuals are summed (see
+  // plot_point_total).
+  long long total = 0;
 };
 
 // The id of a group name in this sample, added when new.
 std::uint32_t plot_group(PlotSample& sample, std::string_view name);
 
+// The key of a line's points, one for every equation of the line:
+// splitmix64's finaliser, a bijection, so two lines never share a key.
+inline std::uint64_t plot_key(long long line) {
+  std::uint64_t z = static_cast<std::uint64_t>(line) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+namespace detail {
+// The inverse of an odd number modulo 2^64, by Newton's iteration (each step
+// doubles the bits that are right; an odd m is its own inverse to 3 bits).
+constexpr std::uint64_t inverse_of_odd(std::uint64_t m) {
+  std::uint64_t x = m;
+  for (int i = 0; i < 5; ++i) x *= 2 - m * x;
+  return x;
+}
+}  // namespace detail
+
+// The line of a key: plot_key undone, step by step, so that a sample keeps
+// no line beside the key.
+inline long long plot_key_line(std::uint64_t key) {
+  std::uint64_t z = key ^ (key >> 31) ^ (key >> 62);
+  z *= detail::inverse_of_odd(0x94D049BB133111EBull);
+  z ^= (z >> 27) ^ (z >> 54);
+  z *= detail::inverse_of_odd(0xBF58476D1CE4E5B9ull);
+  z ^= (z >> 30) ^ (z >> 60);
+  return static_cast<long long>(z - 0x9E3779B97F4A7C15ull);
+}
+
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
                     const PlotValue& value);
+
+// Gives the sample the series and totals of the equations below count, so
+// that count_plot_residual and keep_plot_point may be used for them.
+void prepare_plot_equations(PlotSample& sample, std::size_t count);
+
+namespace detail {
+// The most residuals an equation holds unsummed: few enough to stay in the
+// nearest cache beside the rows' own work.
+inline constexpr std::size_t kUnsummedBatch = 1024;
+// Adds every equation's unsummed residuals to its totals.
+void sum_unsummed_now(PlotSample& sample);
+}  // namespace detail
+
+// add_plot_point in two steps, for the row loop: a row's key is taken once
+// for all its points, and a point's value is formed only when it is still a
+// candidate (most are not). The equation must have been prepared.
+//   if (count_plot_residual(s, e, key, r)) keep_plot_point(s, e, key, {x, r, ...});
+//
+// Adds the residual to the equation's totals (counted when it is summed);
+// true when the key is at or below the equation's cut, so that the point is
+// to be kept.
+[[gnu::always_inline]] inline bool count_plot_residual(PlotSample& sample, std::size_t equation,
+                                                       std::uint64_t key, double residual) {
+  PlotSeries& s = sample.series[equation];
+  s.unsummed.push_back(residual);
+  if (s.unsummed.size() >= detail::kUnsummedBatch) detail::sum_unsummed_now(sample);
+  return key <= s.cut;
+}
+
+namespace detail {
+// The k-th smallest of keys (1 <= k <= keys.size()), keys left as they are.
+std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size_t k);
+}  // namespace detail
+
+// Keeps the point as a candidate of the equation (nothing when its key is
+// above the cut), cutting the candidates down when they have doubled.
+void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
+                     const PlotValue& value);
 
 // Adds the points of later (the sample of the part of the input after into's),
 // its group ids mapped to into's names. Names no kept point has any more are
@@ -128,6 +216,9 @@ std::vector<std::string> plot_group_names(const PlotSample& sample);
 // The kept points of one equation, in input order, each group an index of
 // plot_group_names (or kOtherGroup).
 std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equation);
+
+// The points offered to every equation, kept or not.
+long long plot_point_total(const PlotSample& sample);
 
 // The totals of one equation (zero for one never offered a point).
 PlotTotals plot_totals(const PlotSample& sample, std::size_t equation);

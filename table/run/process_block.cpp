@@ -19,6 +19,7 @@ TableSetup make_setup(const TableOptions& options, const ColumnMapping& mapping)
   setup.style = record_style(options);
   setup.layout = RecordLayout(setup.style, setup.names);
   if (!options.plot_path.empty()) setup.plot_cuts = std::make_shared<SharedPlotCuts>();
+  for (int e = 0; e < kAllEquations; ++e) setup.plot_limits[e] = limits_of(~FailedLimits{0}, e);
   return setup;
 }
 
@@ -66,14 +67,25 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
 
 void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
                      long long line_number, BlockOutput& output) {
-  std::uint32_t group = 0;
-  if (setup.plot_group_field != kNoColumn) {
-    const auto& fields = output.fields.fields;
-    group = plot_group(output.plot_points, setup.plot_group_field < fields.size()
-                                               ? fields[setup.plot_group_field]
-                                               : std::string_view());
-  }
+  // The group is looked up only for a row with a point to keep: a name no
+  // kept point has is never drawn.
+  constexpr std::uint32_t kNotLookedUp = UINT32_MAX;
+  std::uint32_t group_id = setup.plot_group_field == kNoColumn ? 0 : kNotLookedUp;
+  auto group = [&] {
+    if (group_id == kNotLookedUp) {
+      const auto& fields = output.fields.fields;
+      group_id = plot_group(output.plot_points, setup.plot_group_field < fields.size()
+                                                    ? fields[setup.plot_group_field]
+                                                    : std::string_view());
+    }
+    return group_id;
+  };
   const double x = plot_x(setup, row);
+  // Every row passes here: one key for the row's points, and the limits
+  // read from the masks the setup took.
+  const std::uint64_t key = plot_key(line_number);
+  PlotSample& sample = output.plot_points;
+  if (sample.totals.size() < kAllEquations) prepare_plot_equations(sample, kAllEquations);
   if (result.solved) {
     // A solved row has no residuals: its points are each equation's
     // difference from the base, at that equation's own solution.
@@ -84,18 +96,23 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
       const double own_x = setup.options.plot_x == PlotAxis::kReynolds ? at.reynolds
                            : setup.options.plot_x == PlotAxis::kBeta   ? at.beta
                                                                        : x;
-      PlotValue value{own_x, solved.difference[e], 0, inside_limits(solved.failed[e], e), group};
+      const auto equation = static_cast<std::size_t>(e);
+      if (!count_plot_residual(sample, equation, key, solved.difference[e])) continue;
+      PlotValue value{own_x, solved.difference[e], 0,
+                      (solved.failed[e] & setup.plot_limits[e]) == 0, group()};
       if (e == kIso2003 && solved.has_uncertainty_qm) value.uncertainty = solved.uncertainty_qm;
-      add_plot_point(output.plot_points, e, line_number, value);
+      keep_plot_point(sample, equation, key, value);
     }
     return;
   }
   for (int e = 0; e < kAllEquations; ++e) {
-    PlotValue value{x, 0, 0, inside_limits(result.failed_limits, e), group};
-    if (!residual_of(result, e, value.residual)) continue;
+    const EquationResult& of = result.equation[e];
+    const auto equation = static_cast<std::size_t>(e);
+    if (!of.has_residual || !count_plot_residual(sample, equation, key, of.residual)) continue;
+    PlotValue value{x, of.residual, 0, (result.failed_limits & setup.plot_limits[e]) == 0, group()};
     if (e == kIso2003 && result.has_uncertainty_iso2003)
       value.uncertainty = result.uncertainty_iso2003;
-    add_plot_point(output.plot_points, e, line_number, value);
+    keep_plot_point(sample, equation, key, value);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "table/evaluate/limits.h"
 #include "table/plot/plot_sample.h"
 #include "table/read/column_mapping.h"
 #include "table/read/early_stop.h"
@@ -46,6 +47,7 @@ struct TableSetup {
   // With --plot, the cuts of the sample merged so far (the merger writes
   // them, the blocks read them).
   std::shared_ptr<SharedPlotCuts> plot_cuts;
+  FailedLimits plot_limits[kAllEquations] = {};  // each equation's limits, as a mask
 };
 
 // The setup of a run whose start decided on mapping.

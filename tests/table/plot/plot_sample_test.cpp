@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -42,7 +44,7 @@ TEST(PlotSample, BelowTheLimitEveryPointIsKeptInInputOrder) {
   EXPECT_EQ(plot_values(s, 1), Values{}) << "an equation with no point";
   EXPECT_EQ(plot_values(s, 2), (Values{{2e5, 0.3}}));
   EXPECT_EQ(plot_values(s, 7), Values{}) << "beyond the equations seen";
-  EXPECT_EQ(s.total, 3);
+  EXPECT_EQ(plot_point_total(s), 3);
   EXPECT_EQ(plot_totals(s, 0).count, 2);
   EXPECT_DOUBLE_EQ(static_cast<double>(plot_totals(s, 0).sum_squares), 0.01 + 0.04);
   EXPECT_EQ(plot_totals(s, 1).count, 0);
@@ -56,6 +58,64 @@ TEST(PlotSample, TotalsCoverEveryPointOffered) {
   EXPECT_EQ(plot_totals(s, 0).count, 3000);
   EXPECT_DOUBLE_EQ(static_cast<double>(plot_totals(s, 0).sum_squares), 3000 * 0.25);
   EXPECT_EQ(plot_totals(s, 1).count, 1000);
+}
+
+// The rms of a panel is of the sum of squares formed as one extended sum per
+// part, point by point in input order, the parts' sums added in order: the
+// sums are put off and formed for the equations side by side, and must give
+// those bits exactly, for four equations and for another number of them.
+TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
+  struct Case {
+    std::size_t equations;
+    std::vector<long long> part_ends;  // the last line of each part
+    const char* why;
+  };
+  const Case cases[] = {
+      {4, {3000}, "four equations, one part"},
+      {4, {1, 700, 701, 3000}, "four equations, parts of one line and more"},
+      {3, {1000, 3000}, "three equations"},
+  };
+  auto residual = [](long long line, std::size_t e) {
+    // Many digits, of several sizes, so that the roundings of the sum show.
+    return std::sin(static_cast<double>(line) * 0.7 + static_cast<double>(e)) *
+           std::pow(10.0, static_cast<double>(line % 7) - 3);
+  };
+  auto offered = [](long long line, std::size_t e) { return e != 2 || line % 5 != 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PlotSample merged;
+    merged.limit = 50;
+    std::vector<long double> expected(c.equations, 0);
+    long long first = 1;
+    for (const long long last : c.part_ends) {
+      PlotSample part;
+      part.limit = 50;
+      prepare_plot_equations(part, c.equations);
+      std::vector<long double> sums(c.equations, 0);
+      for (long long line = first; line <= last; ++line) {
+        const std::uint64_t key = plot_key(line);
+        for (std::size_t e = 0; e < c.equations; ++e) {
+          if (!offered(line, e)) continue;
+          const double r = residual(line, e);
+          sums[e] += static_cast<long double>(r) * r;
+          if (count_plot_residual(part, e, key, r)) keep_plot_point(part, e, key, {1e5, r});
+        }
+      }
+      for (std::size_t e = 0; e < c.equations; ++e) {
+        EXPECT_EQ(plot_totals(part, e).sum_squares, sums[e]) << "a part read unsettled";
+        expected[e] += sums[e];
+      }
+      merge_plot_sample(merged, part);
+      first = last + 1;
+    }
+    for (std::size_t e = 0; e < c.equations; ++e) {
+      SCOPED_TRACE(e);
+      EXPECT_EQ(plot_totals(merged, e).sum_squares, expected[e]);
+    }
+    settle_plot_sample(merged);
+    for (std::size_t e = 0; e < c.equations; ++e)
+      EXPECT_EQ(plot_totals(merged, e).sum_squares, expected[e]) << "settled";
+  }
 }
 
 // The same points cut into parts at any places and merged in order give the
@@ -89,7 +149,7 @@ TEST(PlotSample, PartsMergedGiveTheSampleOfOnePass) {
       EXPECT_EQ(plot_group_names(merged), plot_group_names(whole));
       EXPECT_EQ(plot_values(merged, 0), plot_values(whole, 0));
       EXPECT_EQ(plot_values(merged, 1), plot_values(whole, 1));
-      EXPECT_EQ(merged.total, whole.total);
+      EXPECT_EQ(plot_point_total(merged), plot_point_total(whole));
       EXPECT_EQ(plot_totals(merged, 1).count, plot_totals(whole, 1).count);
     }
   }
@@ -125,7 +185,51 @@ TEST(PlotSample, BlocksTakingTheSharedCutsGiveTheSampleOfOnePass) {
   EXPECT_EQ(plot_values(merged, 1), plot_values(whole, 1));
   EXPECT_EQ(plot_group_names(merged), plot_group_names(whole));
   EXPECT_EQ(plot_totals(merged, 0).count, 5000);
-  EXPECT_EQ(merged.total, whole.total);
+  EXPECT_EQ(plot_point_total(merged), plot_point_total(whole));
+}
+
+// The cut a merged sample shares follows its limit-th smallest key: never
+// below it (the blocks would refuse points of the sample), and close above
+// it, so that blocks refuse nearly every point the sample will not keep.
+TEST(PlotSample, TheMergedCutFollowsTheLimitThKey) {
+  struct Case {
+    std::size_t limit;
+    long long part_lines;
+    const char* why;
+  };
+  const Case cases[] = {
+      {40, 250, "parts larger than the limit"},
+      {400, 50, "parts far smaller than the limit"},
+      {1, 100, "a limit of one point"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    PlotSample merged;
+    merged.limit = c.limit;
+    std::vector<std::uint64_t> seen;
+    for (long long from = 1; from <= 20000; from += c.part_lines) {
+      PlotSample part;
+      part.limit = c.limit;
+      for (long long line = from; line < from + c.part_lines; ++line) {
+        add_plot_point(part, 0, line, {static_cast<double>(line), 0.5});
+        seen.push_back(plot_key(line));
+      }
+      merge_plot_sample(merged, part);
+      if (seen.size() < 2 * c.limit) continue;
+      std::vector<std::uint64_t> sorted = seen;
+      std::sort(sorted.begin(), sorted.end());
+      const std::uint64_t cut = merged.series[0].cut;
+      ASSERT_GE(cut, sorted[c.limit - 1]) << "after line " << from + c.part_lines - 1;
+      const auto at_or_below = std::upper_bound(sorted.begin(), sorted.end(), cut) - sorted.begin();
+      EXPECT_LE(static_cast<std::size_t>(at_or_below), c.limit + c.limit / 8 + 2)
+          << "after line " << from + c.part_lines - 1;
+    }
+    PlotSample whole;
+    whole.limit = c.limit;
+    for (long long line = 1; line < static_cast<long long>(seen.size()) + 1; ++line)
+      add_plot_point(whole, 0, line, {static_cast<double>(line), 0.5});
+    EXPECT_EQ(plot_values(merged, 0), plot_values(whole, 0));
+  }
 }
 
 // The picture names the ten groups with the most kept points, in the order
@@ -182,7 +286,7 @@ TEST(PlotSample, AClearedSampleIsAsNew) {
   EXPECT_EQ(plot_values(reused, 0), plot_values(fresh, 0));
   EXPECT_EQ(plot_values(reused, 1), Values{});
   EXPECT_EQ(plot_group_names(reused), plot_group_names(fresh));
-  EXPECT_EQ(reused.total, 100);
+  EXPECT_EQ(plot_point_total(reused), 100);
   EXPECT_EQ(plot_totals(reused, 0).count, 100);
   EXPECT_EQ(plot_totals(reused, 1).count, 0);
 }
@@ -212,6 +316,56 @@ TEST(PlotSample, NamesOfPointsLetGoAreLetGo) {
     merge_plot_sample(merged, sample_of(from, from + 999, 100, unique));
   EXPECT_LE(merged.groups.size(), 2 * 200 + 1024 + 1000u);
   EXPECT_EQ(plot_group_names(merged), plot_group_names(sample_of(1, 200000, 100, unique)));
+}
+
+// A sample keeps keys, not lines: each key gives its line back, the order of
+// the picture.
+TEST(PlotSample, AKeyGivesItsLineBack) {
+  const long long lines[] = {0, 1, 2, 3, 17, 65537, 2000000, 1LL << 40, -1, LLONG_MAX, LLONG_MIN};
+  for (const long long line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(plot_key_line(plot_key(line)), line);
+  }
+  for (long long line = 1; line <= 100000; ++line) ASSERT_EQ(plot_key_line(plot_key(line)), line);
+  EXPECT_NE(plot_key(1), 1u) << "a hash, not the line";
+}
+
+// The cut is found from a count of the keys' leading bits and an order of
+// one bucket only; it must be the k-th smallest for keys spread as
+// candidates are, and for keys bunched into one bucket, which fall back to
+// ordering them all.
+TEST(PlotSample, TheKthSmallestKeyOfAnySpread) {
+  struct Case {
+    std::vector<std::uint64_t> keys;
+    const char* why;
+  };
+  std::vector<std::uint64_t> spread, below_cut, bunched, small, with_top_bit;
+  for (long long line = 1; line <= 20000; ++line) {
+    spread.push_back(plot_key(line));
+    if (plot_key(line) <= UINT64_MAX / 7) below_cut.push_back(plot_key(line));
+    bunched.push_back((std::uint64_t{1} << 62) + plot_key(line) % 1000);
+    small.push_back(plot_key(line) % 3000);
+  }
+  with_top_bit = {UINT64_MAX, 0, UINT64_MAX - 1, 1, std::uint64_t{1} << 63};
+  const Case cases[] = {
+      {spread, "hashes of lines over all of the range"},
+      {below_cut, "candidates below a cut taken before"},
+      {bunched, "every key in one bucket, with repeats"},
+      {small, "keys of fewer bits than there are buckets"},
+      {with_top_bit, "the extremes of the range"},
+      {{42}, "one key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::uint64_t> sorted = c.keys;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t k :
+         {std::size_t{1}, sorted.size() / 3 + 1, sorted.size() - 1, sorted.size()}) {
+      if (k == 0) continue;
+      SCOPED_TRACE(k);
+      EXPECT_EQ(detail::kth_smallest_key(c.keys, k), sorted[k - 1]);
+    }
+  }
 }
 
 // Over the limit the sample spreads over the whole input rather than keeping

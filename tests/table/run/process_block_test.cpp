@@ -149,7 +149,7 @@ TEST(ProcessBlock, PlotPointsOfTheRowsWithAResidual) {
   BlockOutput o;
   process_block(make_setup(options, ColumnMapping{}), "0.5,6,1e6,0.6\n0.5,6,1e6\n0.5,6,2e6,0.6\n",
                 10, o);
-  EXPECT_EQ(o.plot_points.total, 2 * kAllEquations);
+  EXPECT_EQ(plot_point_total(o.plot_points), 2 * kAllEquations);
   const auto points = plot_values(o.plot_points, kApi1990);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].x, 1e6);
@@ -158,7 +158,7 @@ TEST(ProcessBlock, PlotPointsOfTheRowsWithAResidual) {
   ASSERT_EQ(o.summary_values.size(), 2u) << "the rows with a measured Cd";
   EXPECT_EQ(o.summary_values[0].present, (1u << kAllEquations) - 1);
   process_block(positional, "0.5,6,1e6,0.6\n", 1, o);
-  EXPECT_EQ(o.plot_points.total, 0) << "no plot asked for";
+  EXPECT_EQ(plot_point_total(o.plot_points), 0) << "no plot asked for";
 }
 
 // Each point has what its panel draws: x on the axis asked for, whether the
@@ -237,6 +237,36 @@ TEST(ProcessBlock, PlotGroupsAreTheValuesOfThePlotByColumn) {
   std::vector<std::uint32_t> groups;
   for (const PlotValue& v : plot_values(o.plot_points, kIso2003)) groups.push_back(v.group);
   EXPECT_EQ(groups, (std::vector<std::uint32_t>{1, 0, 1})) << "a quoted value is the same name";
+}
+
+// A row whose points the cuts already refuse has its residuals counted, but
+// its group is not looked up: only the names of kept points are known.
+TEST(ProcessBlock, PlotGroupsOfRefusedRowsAreNotLookedUp) {
+  TableOptions options;
+  options.plot_path = "x.svg";
+  options.plot_by = "meter";
+  ColumnMapping mapping;
+  std::string error;
+  ASSERT_TRUE(read_header({"meter", "beta", "diameter", "reynolds", "measured"}, mapping, error))
+      << error;
+  TableSetup setup = make_setup(options, mapping);
+  ASSERT_TRUE(find_plot_group_field(setup, error)) << error;
+  // Lines 2 to 5; the cut keeps the lines whose keys are at or below line 3's.
+  const std::uint64_t cut = plot_key(3);
+  for (auto& c : setup.plot_cuts->cut) c.store(cut);
+  std::vector<std::string> kept;
+  const char* names[] = {"FT-2", "FT-3", "FT-4", "FT-5"};
+  for (long long line = 2; line <= 5; ++line)
+    if (plot_key(line) <= cut) kept.push_back(names[line - 2]);
+  ASSERT_LT(kept.size(), 4u) << "the case needs a refused line";
+  BlockOutput o;
+  process_block(setup,
+                "FT-2,0.5,6,1e6,0.6\nFT-3,0.5,6,2e6,0.6\nFT-4,0.5,6,3e6,0.6\nFT-5,0.5,6,4e6,0.6\n",
+                2, o);
+  EXPECT_EQ(plot_totals(o.plot_points, kIso2003).count, 4) << "every residual counted";
+  EXPECT_EQ(o.plot_points.groups, kept);
+  EXPECT_EQ(plot_group_names(o.plot_points), kept);
+  EXPECT_EQ(plot_values(o.plot_points, kIso2003).size(), kept.size());
 }
 
 TEST(ProcessBlock, PlotByAColumnTheInputLacksIsRefused) {
