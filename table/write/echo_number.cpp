@@ -91,14 +91,20 @@ void put_echoed_number(std::string_view written, char decimal_mark, bool json, s
 }
 
 char* put_echoed_json_number(std::string_view written, char* p) {
-  written = trim(written);
+  return put_trimmed_json_number(trim(written), p);
+}
+
+char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
+  return put_trimmed_number(trim(written), decimal_mark, p);
+}
+
+char* put_trimmed_json_number(std::string_view written, char* p) {
   if (!is_json_number(written)) return put_json_number(written, p);
   std::memcpy(p, written.data(), written.size());
   return p + written.size();
 }
 
-char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
-  written = trim(written);
+char* put_trimmed_number(std::string_view written, char decimal_mark, char* p) {
   const std::size_t n = written.size();
   char* const end = p + n;
   const char other = decimal_mark == '.' ? ',' : '.';

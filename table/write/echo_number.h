@@ -21,4 +21,8 @@ char* put_echoed_number(std::string_view written, char decimal_mark, char* p);
 // The same for JSON Lines at p, which has room for written.size() + 1.
 char* put_echoed_json_number(std::string_view written, char* p);
 
+// The same two for a text without blanks around it.
+char* put_trimmed_number(std::string_view written, char decimal_mark, char* p);
+char* put_trimmed_json_number(std::string_view written, char* p);
+
 }  // namespace korvin

@@ -29,6 +29,15 @@ struct RowWriter {
   bool decimal_comma;
   char mark;          // the decimal mark of the output
   bool limits_as_is;  // limits_as_is(layout)
+  char separator;     // between the fields of CSV and TSV
+
+  // The start of field i, which is in one piece of the layout: in CSV and TSV
+  // the separator alone, stored without copying the piece.
+  char* start(char* p, std::size_t i) const {
+    if (json) return layout.put_start(p, i);
+    *p = separator;
+    return p + (i > 0 ? 1 : 0);
+  }
 
   // Appends buf up to p; returns buf, where the laying out goes on.
   char* flush(char* p) const {

@@ -314,7 +314,7 @@ static_assert(starts_fit_pieces());
 template <const auto& columns, std::size_t... I>
 char* put_each(char* p, const TableRow& row, const RowResult& result, const RowWriter& w,
                std::index_sequence<I...>) {
-  ((p = columns[I].put(w.layout.put_start(p, I), row, result, w)), ...);
+  ((p = columns[I].put(w.start(p, I), row, result, w)), ...);
   return p;
 }
 
@@ -326,15 +326,21 @@ void put_record(const RecordLayout& layout, const ColumnMapping& mapping, const 
   char buf[1 + N * (RecordLayout::kPieceRoom + kValueRoom) + RecordLayout::kPieceRoom + 2];
   const bool json = layout.json();
   const bool decimal_comma = layout.decimal_comma();
-  const RowWriter w{
-      layout, out, buf, json, decimal_comma, decimal_comma ? ',' : '.', limits_as_is(layout)};
+  const RowWriter w{layout,
+                    out,
+                    buf,
+                    json,
+                    decimal_comma,
+                    decimal_comma ? ',' : '.',
+                    limits_as_is(layout),
+                    layout.separator()};
   char* p = buf;
   if (json) *p++ = '{';
   p = put_each<columns>(p, row, result, w, std::make_index_sequence<N>{});
   for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
     const std::size_t column = mapping.carried[i];
     if (layout.has_piece(N + i)) {
-      p = layout.put_start(p, N + i);
+      p = w.start(p, N + i);
       p = w.flush(p);
     } else {
       p = w.flush(p);

@@ -239,7 +239,10 @@ char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exp
 }
 
 bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent) {
-  const double units = std::round(v * 10000);
+  return ten_thousandths_digits_of_units(std::round(v * 10000), digits, exponent);
+}
+
+bool ten_thousandths_digits_of_units(double units, std::uint32_t& digits, int& exponent) {
   // Up to 9 digits of ten-thousandths; the rest (never a figure of the
   // table) takes the search.
   if (!(units > 0 && units < 1e9)) return false;

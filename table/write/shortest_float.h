@@ -43,5 +43,7 @@ char* put_ten_thousandths(char* p, double v);
 // Those whole ten-thousandths as put_shortest_decimal takes them; false where
 // they are none of 1 to 999999999 (zero, a negative figure, a huge one).
 bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent);
+// The same from units = std::round(v * 10000).
+bool ten_thousandths_digits_of_units(double units, std::uint32_t& digits, int& exponent);
 
 }  // namespace korvin
