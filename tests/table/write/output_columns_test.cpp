@@ -214,6 +214,22 @@ TEST(WriteOutputRecord, SameBytesAsThroughCells) {
     same_bytes(mapping, row, evaluate_row(row), fields);
   }
 
+  // Numbers read with a decimal comma keep it in their texts: written with a
+  // point, or with the comma of a decimal-comma style.
+  {
+    SCOPED_TRACE("input numbers with a decimal comma");
+    ColumnMapping mapping;
+    mapping.line.dialect.separator = ';';
+    mapping.line.decimal_comma = true;
+    FieldList fields;
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_row("0,35;4,00001;2e5;0,6", mapping, row, fields, error), LineKind::kData)
+        << error;
+    ASSERT_EQ(row.text[kBetaInput], "0,35");
+    same_bytes(mapping, row, evaluate_row(row), fields);
+  }
+
   // Rows made without their texts, with figures no equation gives.
   TableRow made{0.35f, 4.00001f, 2e5f, 0.6f, true};
   RowResult r = evaluate_row(made);
