@@ -25,4 +25,8 @@ char* put_echoed_json_number(std::string_view written, char* p);
 char* put_trimmed_number(std::string_view written, char decimal_mark, char* p);
 char* put_trimmed_json_number(std::string_view written, char* p);
 
+// The same for CSV and TSV where the text holds no other decimal mark than
+// the output's: copied as it is.
+char* put_number_as_is(std::string_view written, char* p);
+
 }  // namespace korvin

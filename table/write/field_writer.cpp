@@ -14,7 +14,8 @@ char* put_echoed(char* p, const RowWriter& w, std::string_view written) {
     return p;
   }
   // A row's texts are trimmed already (read_row.h).
-  return w.json ? put_trimmed_json_number(written, p) : put_trimmed_number(written, w.mark, p);
+  if (w.json) return put_trimmed_json_number(written, p);
+  return w.echo_as_is ? put_number_as_is(written, p) : put_trimmed_number(written, w.mark, p);
 }
 
 // Status codes are small: one digit, or the general way.

@@ -30,6 +30,9 @@ struct RowWriter {
   char mark;          // the decimal mark of the output
   bool limits_as_is;  // limits_as_is(layout)
   char separator;     // between the fields of CSV and TSV
+  // The input numbers hold no decimal mark but the output's (a point): their
+  // texts are copied without looking for another.
+  bool echo_as_is;
 
   // The start of field i, which is in one piece of the layout: in CSV and TSV
   // the separator alone, stored without copying the piece.
