@@ -329,17 +329,17 @@ static_assert(kBetaInput == 0 && kDiameterInput == 1 && kReynoldsInput == 2 &&
               kMeasuredInput == 3 && kInputFieldCount == 4);
 
 // The input numbers of most rows stand in their line as a CSV or TSV record
-// writes them: copied as they are (echo_as_is), each one separator after the
-// one before, the separator the record's own. Then that part of the line is
-// the record's start, copied in one piece rather than as four fields, and
-// this returns its end; otherwise nullptr.
-char* put_inputs_from_line(char* p, const RowWriter& w, const TableRow& row) {
+// writes them, where they are copied as they are (echo_as_is): each one
+// separator after the one before, the separator the record's own. Then that
+// part of the line is the record's start, copied in one piece rather than as
+// four fields, and this returns its end; otherwise nullptr.
+char* put_inputs_from_line(char* p, const TableRow& row, char separator) {
   const std::string_view* const text = row.text;
-  if (w.json || !w.echo_as_is || !row.has_measured || text[0].empty()) return nullptr;
+  if (!row.has_measured || text[0].empty()) return nullptr;
   for (int f = 1; f < kInputFieldCount; ++f) {
     const char* const gap = text[f - 1].data() + text[f - 1].size();
     // The gap is read only where it lies between two fields of the line.
-    if (text[f].empty() || text[f].data() != gap + 1 || *gap != w.separator) return nullptr;
+    if (text[f].empty() || text[f].data() != gap + 1 || *gap != separator) return nullptr;
   }
   const char* const from = text[0].data();
   const std::size_t n = static_cast<std::size_t>(text[3].data() + text[3].size() - from);
@@ -370,7 +370,8 @@ void put_record(const RecordLayout& layout, const ColumnMapping& mapping, const 
                     !mapping.line.decimal_comma && !decimal_comma};
   char* p = buf;
   if (json) *p++ = '{';
-  char* const after_inputs = put_inputs_from_line(p, w, row);
+  char* const after_inputs =
+      !json && w.echo_as_is ? put_inputs_from_line(p, row, w.separator) : nullptr;
   p = after_inputs != nullptr
           ? after_inputs
           : put_each<columns, 0>(p, row, result, w, std::make_index_sequence<kInputFieldCount>{});
