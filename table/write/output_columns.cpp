@@ -332,17 +332,20 @@ static_assert(kBetaInput == 0 && kDiameterInput == 1 && kReynoldsInput == 2 &&
 // writes them, where they are copied as they are (echo_as_is): each one
 // separator after the one before, the separator the record's own. Then that
 // part of the line is the record's start, copied in one piece rather than as
-// four fields, and this returns its end; otherwise nullptr.
+// four fields, and this returns its end; otherwise nullptr. A row without
+// a measured Cd has its other three copied so, and that field empty.
 char* put_inputs_from_line(char* p, const TableRow& row, char separator) {
   const std::string_view* const text = row.text;
-  if (!row.has_measured || text[0].empty()) return nullptr;
-  for (int f = 1; f < kInputFieldCount; ++f) {
+  const int count = row.has_measured ? kInputFieldCount : kInputFieldCount - 1;
+  if (text[0].empty()) return nullptr;
+  for (int f = 1; f < count; ++f) {
     const char* const gap = text[f - 1].data() + text[f - 1].size();
     // The gap is read only where it lies between two fields of the line.
     if (text[f].empty() || text[f].data() != gap + 1 || *gap != separator) return nullptr;
   }
   const char* const from = text[0].data();
-  const std::size_t n = static_cast<std::size_t>(text[3].data() + text[3].size() - from);
+  const std::string_view& last_text = text[count - 1];
+  const std::size_t n = static_cast<std::size_t>(last_text.data() + last_text.size() - from);
   if (n < kPieceOfLine || n > 4 * kPieceOfLine) return nullptr;
   // Pieces of 16 bytes that overlap the last: none read or written past n.
   const std::size_t last = n - kPieceOfLine;
@@ -352,7 +355,9 @@ char* put_inputs_from_line(char* p, const TableRow& row, char separator) {
     std::memcpy(piece, from + at, kPieceOfLine);
     std::memcpy(p + at, piece, kPieceOfLine);
   }
-  return p + n;
+  p += n;
+  if (!row.has_measured) *p++ = separator;  // the start of the empty field
+  return p;
 }
 
 template <const auto& columns>

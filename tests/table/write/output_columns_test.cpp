@@ -161,6 +161,10 @@ TEST(WriteOutputRecord, SameBytesAsThroughCells) {
       // holds them as the record writes them, by pieces of 16 bytes: at
       // each length around the pieces' ends, and past the longest.
       {{}, "0.5,4,1e5,0.6", "inputs of fewer bytes than a piece"},
+      {{}, "0.35,4.00001,200000", "three inputs, no measured Cd"},
+      {{}, "0.35,4.00001,200000,", "three inputs, an empty measured Cd"},
+      {{}, "0.35,4.00001,200000,None", "three inputs, a missing measured Cd"},
+      {{}, "0.5,4,1e5", "three inputs of fewer bytes than a piece"},
       {{}, "0.3,4.01,2e5,0.6", "inputs of one piece"},
       {{}, "0.35,4.01,2e5,0.6", "inputs of one piece and a byte"},
       {{}, "0.3512345,4.012345,200000.5,0.612", "inputs of two pieces and a byte"},
