@@ -120,7 +120,7 @@ char* put_number_as_is(std::string_view written, char* p) {
     std::memcpy(&last, s + n - 4, 4);
     std::memcpy(p, &first, 4);
     std::memcpy(p + n - 4, &last, 4);
-  } else {
+  } else if (n > 0) {  // an empty view may have no storage at all
     std::memcpy(p, s, n);
   }
   return p + n;
