@@ -34,13 +34,10 @@ struct RowWriter {
   // texts are copied without looking for another.
   bool echo_as_is;
 
-  // The start of field i, which is in one piece of the layout: in CSV and TSV
-  // the separator alone, stored without copying the piece.
-  char* start(char* p, std::size_t i) const {
-    if (json) return layout.put_start(p, i);
-    *p = separator;
-    return p + (i > 0 ? 1 : 0);
-  }
+  // The start of field i, which is in one piece of the layout. (Storing
+  // CSV's separator alone, behind a test of the format, saved instructions
+  // but cost JSON Lines 4 % of its time.)
+  char* start(char* p, std::size_t i) const { return layout.put_start(p, i); }
 
   // Appends buf up to p; returns buf, where the laying out goes on.
   char* flush(char* p) const {
