@@ -337,7 +337,8 @@ static_assert(kBetaInput == 0 && kDiameterInput == 1 && kReynoldsInput == 2 &&
 char* put_inputs_from_line(char* p, const TableRow& row, char separator) {
   const std::string_view* const text = row.text;
   const int count = row.has_measured ? kInputFieldCount : kInputFieldCount - 1;
-  if (text[0].empty()) return nullptr;
+  // A solved row leaves some inputs empty (never one of a mapping written so).
+  if (text[0].empty() || row.solved) return nullptr;
   for (int f = 1; f < count; ++f) {
     const char* const gap = text[f - 1].data() + text[f - 1].size();
     // The gap is read only where it lies between two fields of the line.
