@@ -91,14 +91,42 @@ void put_echoed_number(std::string_view written, char decimal_mark, bool json, s
 }
 
 char* put_echoed_json_number(std::string_view written, char* p) {
-  written = trim(written);
+  return put_trimmed_json_number(trim(written), p);
+}
+
+char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
+  return put_trimmed_number(trim(written), decimal_mark, p);
+}
+
+char* put_trimmed_json_number(std::string_view written, char* p) {
   if (!is_json_number(written)) return put_json_number(written, p);
   std::memcpy(p, written.data(), written.size());
   return p + written.size();
 }
 
-char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
-  written = trim(written);
+char* put_number_as_is(std::string_view written, char* p) {
+  const std::size_t n = written.size();
+  const char* const s = written.data();
+  // Two words that overlap where n is less than twice their size.
+  if (n >= 8 && n <= 16) {
+    std::uint64_t first, last;
+    std::memcpy(&first, s, 8);
+    std::memcpy(&last, s + n - 8, 8);
+    std::memcpy(p, &first, 8);
+    std::memcpy(p + n - 8, &last, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t first, last;
+    std::memcpy(&first, s, 4);
+    std::memcpy(&last, s + n - 4, 4);
+    std::memcpy(p, &first, 4);
+    std::memcpy(p + n - 4, &last, 4);
+  } else if (n > 0) {  // an empty view may have no storage at all
+    std::memcpy(p, s, n);
+  }
+  return p + n;
+}
+
+char* put_trimmed_number(std::string_view written, char decimal_mark, char* p) {
   const std::size_t n = written.size();
   char* const end = p + n;
   const char other = decimal_mark == '.' ? ',' : '.';

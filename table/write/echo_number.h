@@ -21,4 +21,12 @@ char* put_echoed_number(std::string_view written, char decimal_mark, char* p);
 // The same for JSON Lines at p, which has room for written.size() + 1.
 char* put_echoed_json_number(std::string_view written, char* p);
 
+// The same two for a text without blanks around it.
+char* put_trimmed_number(std::string_view written, char decimal_mark, char* p);
+char* put_trimmed_json_number(std::string_view written, char* p);
+
+// The same for CSV and TSV where the text holds no other decimal mark than
+// the output's: copied as it is.
+char* put_number_as_is(std::string_view written, char* p);
+
 }  // namespace korvin

@@ -13,7 +13,9 @@ char* put_echoed(char* p, const RowWriter& w, std::string_view written) {
     put_echoed_number(written, w.mark, w.json, w.out);
     return p;
   }
-  return w.json ? put_echoed_json_number(written, p) : put_echoed_number(written, w.mark, p);
+  // A row's texts are trimmed already (read_row.h).
+  if (w.json) return put_trimmed_json_number(written, p);
+  return w.echo_as_is ? put_number_as_is(written, p) : put_trimmed_number(written, w.mark, p);
 }
 
 // Status codes are small: one digit, or the general way.
@@ -26,11 +28,15 @@ char* put_code(char* p, long long code) {
 }
 
 char* put_ten_thousandths_field(char* p, const RowWriter& w, bool present, double v) {
-  const double rounded = std::round(v * 10000) / 10000;
-  if (!present || !std::isfinite(rounded)) return w.layout.put_empty(p);
+  // Rounded once: std::round is a call to the library here.
+  const double units = std::round(v * 10000);
+  if (!present || !std::isfinite(units)) return w.layout.put_empty(p);
+  if (units >= kFewestPlacesBelowOne && units < 10000)
+    return w.number(p, put_places_below_one(p, static_cast<std::uint32_t>(units)));
   std::uint32_t digits = 0;
   int exponent = 0;
-  if (!ten_thousandths_digits(v, digits, exponent)) return w.number(p, put_shortest(p, rounded));
+  if (!ten_thousandths_digits_of_units(units, digits, exponent))
+    return w.number(p, put_shortest(p, units / 10000));
   return w.number(p, put_shortest_decimal(p, false, digits, exponent));
 }
 

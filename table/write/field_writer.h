@@ -29,6 +29,15 @@ struct RowWriter {
   bool decimal_comma;
   char mark;          // the decimal mark of the output
   bool limits_as_is;  // limits_as_is(layout)
+  char separator;     // between the fields of CSV and TSV
+  // The input numbers hold no decimal mark but the output's (a point): their
+  // texts are copied without looking for another.
+  bool echo_as_is;
+
+  // The start of field i, which is in one piece of the layout. (Storing
+  // CSV's separator alone, behind a test of the format, saved instructions
+  // but cost JSON Lines 4 % of its time.)
+  char* start(char* p, std::size_t i) const { return layout.put_start(p, i); }
 
   // Appends buf up to p; returns buf, where the laying out goes on.
   char* flush(char* p) const {

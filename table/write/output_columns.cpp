@@ -1,7 +1,10 @@
 #include "table/write/output_columns.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -310,11 +313,51 @@ constexpr bool starts_fit_pieces() {
 }
 static_assert(starts_fit_pieces());
 
-// Each column's put called by name, as fill_each does.
-template <const auto& columns, std::size_t... I>
+inline constexpr std::size_t kPieceOfLine = 16;
+
+// Each column's put called by name, as fill_each does: columns first to
+// first + sizeof...(I).
+template <const auto& columns, std::size_t first, std::size_t... I>
 char* put_each(char* p, const TableRow& row, const RowResult& result, const RowWriter& w,
                std::index_sequence<I...>) {
-  ((p = columns[I].put(w.layout.put_start(p, I), row, result, w)), ...);
+  ((p = columns[first + I].put(w.start(p, first + I), row, result, w)), ...);
+  return p;
+}
+
+// The four input columns come first, in the order of their fields.
+static_assert(kBetaInput == 0 && kDiameterInput == 1 && kReynoldsInput == 2 &&
+              kMeasuredInput == 3 && kInputFieldCount == 4);
+
+// The input numbers of most rows stand in their line as a CSV or TSV record
+// writes them, where they are copied as they are (echo_as_is): each one
+// separator after the one before, the separator the record's own. Then that
+// part of the line is the record's start, copied in one piece rather than as
+// four fields, and this returns its end; otherwise nullptr. A row without
+// a measured Cd has its other three copied so, and that field empty.
+char* put_inputs_from_line(char* p, const TableRow& row, char separator) {
+  const std::string_view* const text = row.text;
+  const int count = row.has_measured ? kInputFieldCount : kInputFieldCount - 1;
+  // A solved row leaves some inputs empty (never one of a mapping written so).
+  if (text[0].empty() || row.solved) return nullptr;
+  for (int f = 1; f < count; ++f) {
+    const char* const gap = text[f - 1].data() + text[f - 1].size();
+    // The gap is read only where it lies between two fields of the line.
+    if (text[f].empty() || text[f].data() != gap + 1 || *gap != separator) return nullptr;
+  }
+  const char* const from = text[0].data();
+  const std::string_view& last_text = text[count - 1];
+  const std::size_t n = static_cast<std::size_t>(last_text.data() + last_text.size() - from);
+  if (n < kPieceOfLine || n > 4 * kPieceOfLine) return nullptr;
+  // Pieces of 16 bytes that overlap the last: none read or written past n.
+  const std::size_t last = n - kPieceOfLine;
+  for (const std::size_t at :
+       {std::size_t{0}, std::min(kPieceOfLine, last), std::min(2 * kPieceOfLine, last), last}) {
+    char piece[kPieceOfLine];
+    std::memcpy(piece, from + at, kPieceOfLine);
+    std::memcpy(p + at, piece, kPieceOfLine);
+  }
+  p += n;
+  if (!row.has_measured) *p++ = separator;  // the start of the empty field
   return p;
 }
 
@@ -326,15 +369,24 @@ void put_record(const RecordLayout& layout, const ColumnMapping& mapping, const 
   char buf[1 + N * (RecordLayout::kPieceRoom + kValueRoom) + RecordLayout::kPieceRoom + 2];
   const bool json = layout.json();
   const bool decimal_comma = layout.decimal_comma();
-  const RowWriter w{
-      layout, out, buf, json, decimal_comma, decimal_comma ? ',' : '.', limits_as_is(layout)};
+  const RowWriter w{layout, out, buf, json, decimal_comma, decimal_comma ? ',' : '.',
+                    limits_as_is(layout), layout.separator(),
+                    // Without a decimal comma the reader takes no number
+                    // with a comma in it.
+                    !mapping.line.decimal_comma && !decimal_comma};
   char* p = buf;
   if (json) *p++ = '{';
-  p = put_each<columns>(p, row, result, w, std::make_index_sequence<N>{});
+  char* const after_inputs =
+      !json && w.echo_as_is ? put_inputs_from_line(p, row, w.separator) : nullptr;
+  p = after_inputs != nullptr
+          ? after_inputs
+          : put_each<columns, 0>(p, row, result, w, std::make_index_sequence<kInputFieldCount>{});
+  p = put_each<columns, kInputFieldCount>(p, row, result, w,
+                                          std::make_index_sequence<N - kInputFieldCount>{});
   for (std::size_t i = 0; i < mapping.carried.size(); ++i) {
     const std::size_t column = mapping.carried[i];
     if (layout.has_piece(N + i)) {
-      p = layout.put_start(p, N + i);
+      p = w.start(p, N + i);
       p = w.flush(p);
     } else {
       p = w.flush(p);

@@ -164,7 +164,7 @@ void write_header_line(const RecordStyle& style, const std::vector<std::string>&
 
 RecordLayout::RecordLayout(const RecordStyle& style, const std::vector<std::string>& names)
     : style_(style) {
-  const char separator = style.format == OutputFormat::kCsv ? style.csv.separator : '\t';
+  const char separator = this->separator();
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string start;
     if (style.format == OutputFormat::kJsonLines) {

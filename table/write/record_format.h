@@ -132,6 +132,10 @@ class RecordLayout {
   bool decimal_comma() const {
     return style_.format == OutputFormat::kCsv && style_.csv.decimal_comma;
   }
+  // What stands between the fields of CSV and TSV.
+  char separator() const {
+    return style_.format == OutputFormat::kCsv ? style_.csv.separator : '\t';
+  }
   std::size_t size() const { return pieces_.size(); }
   bool has_piece(std::size_t i) const { return pieces_[i].length <= kPieceRoom; }
   // At p, which has room for kPieceRoom bytes; returns the end.

@@ -239,7 +239,10 @@ char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exp
 }
 
 bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent) {
-  const double units = std::round(v * 10000);
+  return ten_thousandths_digits_of_units(std::round(v * 10000), digits, exponent);
+}
+
+bool ten_thousandths_digits_of_units(double units, std::uint32_t& digits, int& exponent) {
   // Up to 9 digits of ten-thousandths; the rest (never a figure of the
   // table) takes the search.
   if (!(units > 0 && units < 1e9)) return false;
@@ -249,11 +252,23 @@ bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent) {
   return true;
 }
 
+char* put_places_below_one(char* p, std::uint32_t units) {
+  const std::uint64_t text = std::uint64_t{'0'} | std::uint64_t{'.'} << 8 |
+                             pair_bits(units / 100) << 16 | pair_bits(units % 100) << 32;
+  put_word(p, text);
+  // The places up to the last that is not a zero.
+  const std::uint64_t places = (text ^ kZeroWord) >> 16 & 0xFFFFFFFF;
+  return p + 2 + (std::bit_width(places) + 7) / 8;
+}
+
 char* put_ten_thousandths(char* p, double v) {
+  const double units = std::round(v * 10000);
+  if (units >= kFewestPlacesBelowOne && units < 10000)
+    return put_places_below_one(p, static_cast<std::uint32_t>(units));
   std::uint32_t digits = 0;
   int exponent = 0;
-  if (!ten_thousandths_digits(v, digits, exponent))
-    return put_shortest(p, std::round(v * 10000) / 10000);
+  if (!ten_thousandths_digits_of_units(units, digits, exponent))
+    return put_shortest(p, units / 10000);
   return put_shortest_decimal(p, false, digits, exponent);
 }
 

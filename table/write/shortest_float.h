@@ -40,8 +40,17 @@ char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exp
 //   0.55 -> "0.55"   0.63912 -> "0.6391"   1.5 -> "1.5"   0 -> "0"
 char* put_ten_thousandths(char* p, double v);
 
+// The text of units / 10000 for kFewestPlacesBelowOne <= units < 10000,
+// most uncertainties: "0." and four places without the zeros after the
+// last digit, which is that double's shortest text (below 10, 0.0009 is
+// written 9e-04).
+inline constexpr std::uint32_t kFewestPlacesBelowOne = 10;
+char* put_places_below_one(char* p, std::uint32_t units);
+
 // Those whole ten-thousandths as put_shortest_decimal takes them; false where
 // they are none of 1 to 999999999 (zero, a negative figure, a huge one).
 bool ten_thousandths_digits(double v, std::uint32_t& digits, int& exponent);
+// The same from units = std::round(v * 10000).
+bool ten_thousandths_digits_of_units(double units, std::uint32_t& digits, int& exponent);
 
 }  // namespace korvin

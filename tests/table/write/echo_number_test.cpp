@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,24 @@ TEST(PutEchoedNumber, EveryLengthAndPlaceOfTheMark) {
         EXPECT_EQ(buf[0], '#');
       }
     }
+  }
+}
+
+// Copied as it is where no other mark can be in it: every length from 0 to
+// 20 (words of 4, of 8, and bytes), from storage of exactly that length,
+// the bytes before and after the text untouched.
+TEST(PutNumberAsIs, EveryLength) {
+  for (std::size_t n = 0; n <= 20; ++n) {
+    std::vector<char> written(n);
+    for (std::size_t i = 0; i < n; ++i) written[i] = static_cast<char>('1' + i % 9);
+    const std::string expected(written.begin(), written.end());
+    SCOPED_TRACE(expected);
+    char buf[40];
+    std::memset(buf, '#', sizeof buf);
+    const char* end = put_number_as_is(std::string_view(written.data(), n), buf + 1);
+    EXPECT_EQ(std::string(buf + 1, static_cast<std::size_t>(end - buf - 1)), expected);
+    EXPECT_EQ(buf[0], '#');
+    EXPECT_EQ(buf[n + 1], '#');
   }
 }
 

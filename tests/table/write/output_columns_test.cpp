@@ -141,10 +141,10 @@ TEST(RowCells, CarriedFieldsOfAShortRow) {
 
 // Written straight into the record, a row gives the same bytes as through
 // its cells, in every style: the echoed input numbers (short, long, not JSON
-// as written), rows made without their texts, empty, non-finite and
-// rounded-away figures, codes of one digit and more, limits that a ';' or
-// JSON must quote, carried texts that need quotes or escapes (and a long
-// key), raw rows and the solved columns.
+// as written, copied from the line in one piece or not), rows made without their texts, empty,
+// non-finite and rounded-away figures, codes of one digit and more, limits that a ';' or JSON must
+// quote, carried texts that need quotes or escapes (and a long key), raw rows and the solved
+// columns.
 TEST(WriteOutputRecord, SameBytesAsThroughCells) {
   struct Row {
     std::vector<std::string_view> header;  // empty: no header
@@ -157,6 +157,29 @@ TEST(WriteOutputRecord, SameBytesAsThroughCells) {
       {{}, "0.350000000000000000000000000000000001,4,2e5,0.6", "an input number past 32"},
       {{}, "0.35" + std::string(6000, '0') + "1,4,2e5,0.6", "one past the room of a row"},
       {{}, "0.05,1,100,0.6", "failed limits, joined by ';'"},
+      // The input numbers copied from the line in one piece, where the line
+      // holds them as the record writes them, by pieces of 16 bytes: at
+      // each length around the pieces' ends, and past the longest.
+      {{}, "0.5,4,1e5,0.6", "inputs of fewer bytes than a piece"},
+      {{}, "0.35,4.00001,200000", "three inputs, no measured Cd"},
+      {{}, "0.35,4.00001,200000,", "three inputs, an empty measured Cd"},
+      {{}, "0.35,4.00001,200000,None", "three inputs, a missing measured Cd"},
+      {{}, "0.5,4,1e5", "three inputs of fewer bytes than a piece"},
+      {{}, "0.3,4.01,2e5,0.6", "inputs of one piece"},
+      {{}, "0.35,4.01,2e5,0.6", "inputs of one piece and a byte"},
+      {{}, "0.3512345,4.012345,200000.5,0.612", "inputs of two pieces and a byte"},
+      {{}, "0.35111111111111,4.00001,200000.555555555555,0.6", "inputs of three pieces"},
+      {{}, "0.351111111111111,4.00001,200000.555555555555,0.6", "three pieces and a byte"},
+      {{}, "0.3511111111111111111111,4.00001,200000.55555555555555555555,0.6", "four pieces"},
+      {{},
+       "0.35111111111111111111111,4.00001,200000.55555555555555555555,0.6",
+       "inputs past four pieces"},
+      {{"diameter", "beta", "reynolds", "measured"},
+       "4.00001,0.35,200000,0.6",
+       "inputs in another order than the record's"},
+      {{"beta", "diameter", "x", "reynolds", "measured"},
+       "0.35,4.00001,7,200000,0.6",
+       "another field among the inputs"},
       {{}, "0.7,2,9000", "no measured Cd, one limit failed"},
       {{}, "0.74,1000,1e6", "limits of the large end"},
       {{"id", "beta", "diameter", "reynolds", "measured", "note"},
@@ -211,6 +234,36 @@ TEST(WriteOutputRecord, SameBytesAsThroughCells) {
     FieldList fields;
     TableRow row;
     ASSERT_EQ(read_row(r.line, mapping, row, fields, error), LineKind::kData) << error;
+    same_bytes(mapping, row, evaluate_row(row), fields);
+  }
+
+  // Numbers read with a decimal comma keep it in their texts: written with a
+  // point, or with the comma of a decimal-comma style.
+  {
+    SCOPED_TRACE("input numbers with a decimal comma");
+    ColumnMapping mapping;
+    mapping.line.dialect.separator = ';';
+    mapping.line.decimal_comma = true;
+    FieldList fields;
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_row("0,35;4,00001;2e5;0,6", mapping, row, fields, error), LineKind::kData)
+        << error;
+    ASSERT_EQ(row.text[kBetaInput], "0,35");
+    same_bytes(mapping, row, evaluate_row(row), fields);
+  }
+
+  // Read from TSV, the inputs are joined by tabs: copied in one piece into
+  // TSV (and CSV with a tab), each on its own into CSV.
+  {
+    SCOPED_TRACE("input numbers read from TSV");
+    ColumnMapping mapping;
+    mapping.line.dialect.separator = '\t';
+    FieldList fields;
+    TableRow row;
+    std::string error;
+    ASSERT_EQ(read_row("0.35\t4.00001\t200000\t0.6", mapping, row, fields, error), LineKind::kData)
+        << error;
     same_bytes(mapping, row, evaluate_row(row), fields);
   }
 

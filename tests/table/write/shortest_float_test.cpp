@@ -168,5 +168,18 @@ TEST(PutTenThousandths, SameTextAsTheRoundedDouble) {
   }
 }
 
+// The short way for figures below 1: every count of ten-thousandths it
+// takes, from 0.001 (as short as 1e-03) to 0.9999, each count of places
+// from one to four.
+TEST(PutPlacesBelowOne, SameTextAsTheDouble) {
+  for (std::uint32_t units = kFewestPlacesBelowOne; units < 10000; ++units) {
+    char buf[kShortestRoom];
+    const std::string written(buf, put_places_below_one(buf, units));
+    ASSERT_EQ(written, standard_text(units / 10000.0)) << units;
+  }
+  // Below the fewest, the double's text is scientific.
+  EXPECT_EQ(standard_text((kFewestPlacesBelowOne - 1) / 10000.0), "9e-04");
+}
+
 }  // namespace
 }  // namespace korvin
