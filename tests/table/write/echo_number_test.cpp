@@ -104,6 +104,30 @@ TEST(PutEchoedNumber, JsonNumbers) {
       {"1e-05", "1e-05", "exponent with a leading zero is JSON"},
       {"-0", "-0", "negative zero"},
       {" 2e5 ", "2e5", "blanks dropped"},
+      // 4 to 7 characters, checked in two 4-byte words.
+      {"0e10", "0e10", "a lone zero before an exponent is JSON"},
+      {"-0.0", "-0.0", "negative zero with a fraction"},
+      {"+1.25", "1.25", "no plus, 4-byte words"},
+      {".5000", "0.5000", "a digit before the point, 4-byte words"},
+      {"-.5000", "-0.5000", "also when negative, 4-byte words"},
+      {"0012.5", "12.5", "no leading zeros, 4-byte words"},
+      {"1234.", "1234", "no bare point at the end, 4-byte words"},
+      {"12.E5", "12E5", "no bare point before an exponent, 4-byte words"},
+      {"1,25e3", "1.25e3", "a decimal comma, 4-byte words"},
+      {"1.5e-5", "1.5e-5", "a JSON number, 4-byte words"},
+      // 8 to 16 characters, checked in two 8-byte words.
+      {"12345678", "12345678", "no point at all"},
+      {"12345678.9", "12345678.9", "the point found in the last word only"},
+      {"123456789.", "123456789", "a bare point found in the last word"},
+      {"1234567.E-5", "1234567E-5", "a bare point before an exponent, last word"},
+      {"+12345.678", "12345.678", "no plus, 8-byte words"},
+      {".12345678", "0.12345678", "a digit before the point, 8-byte words"},
+      {"-000123.5", "-123.5", "no leading zeros after a minus, 8-byte words"},
+      {"1234567,89", "1234567.89", "a decimal comma, 8-byte words"},
+      {"0.000123456789", "0.000123456789", "a zero then the point is JSON"},
+      {"-1.5e+300", "-1.5e+300", "a signed exponent is JSON"},
+      {"1234.5678901234e-10", "1234.5678901234e-10", "longer than two words"},
+      {"12345678901234567.", "12345678901234567", "longer than two words, a bare point"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
