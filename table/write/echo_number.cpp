@@ -1,7 +1,6 @@
 #include "table/write/echo_number.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -74,43 +73,6 @@ bool copy_finding(const char* s, std::size_t n, char* p, char c) {
   return has_byte(first, c) || has_byte(last, c);
 }
 
-static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
-
-// The byte of the first point in x, or sizeof x where there is none. A
-// number holds one point at most, and the zero test finds the lowest exactly.
-template <class Word>
-std::size_t point_in(Word x) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;
-  const Word v = x ^ static_cast<Word>(kOnes * static_cast<unsigned char>('.'));
-  const Word zero = (v - kOnes) & ~v & static_cast<Word>(kOnes * 0x80);
-  return zero == 0 ? sizeof x : static_cast<std::size_t>(std::countr_zero(zero)) / 8;
-}
-
-// is_json_number for the 4 to 16 characters of a number the reader took,
-// copied to p on the way in two words that overlap: no loop over its bytes.
-// The reader's grammar ([+-]digits[.digits][(e|E)[+-]digits], a digit at
-// least before the exponent) leaves JSON only a comma, a '+' in front, a
-// point first or last in the digits and a leading zero to refuse.
-template <class Word>
-bool copy_if_json(const char* s, std::size_t n, char* p) {
-  Word first, last;
-  std::memcpy(&first, s, sizeof first);
-  std::memcpy(&last, s + n - sizeof last, sizeof last);
-  if (has_byte(first, ',') || has_byte(last, ',') || s[0] == '+') return false;
-  const std::size_t lead = s[0] == '-' ? 1 : 0;
-  // n >= 4: the byte after the first digit is in the text.
-  if (s[lead] == '.' || (s[lead] == '0' && is_digit(s[lead + 1]))) return false;
-  std::size_t point = point_in(first);
-  if (point == sizeof first) {
-    point = point_in(last);
-    point = point == sizeof last ? n : point + n - sizeof last;
-  }
-  if (point < n && !(point + 1 < n && is_digit(s[point + 1]))) return false;
-  std::memcpy(p, &first, sizeof first);
-  std::memcpy(p + n - sizeof last, &last, sizeof last);
-  return true;
-}
-
 }  // namespace
 
 void put_echoed_number(std::string_view written, char decimal_mark, bool json, std::string& out) {
@@ -137,35 +99,10 @@ char* put_echoed_number(std::string_view written, char decimal_mark, char* p) {
 }
 
 char* put_trimmed_json_number(std::string_view written, char* p) {
-  const std::size_t n = written.size();
-  // Input numbers are mostly of 4 to 16 characters and JSON numbers already.
-  if (n >= 8 && n <= 16 && copy_if_json<std::uint64_t>(written.data(), n, p)) return p + n;
-  if (n >= 4 && n < 8 && copy_if_json<std::uint32_t>(written.data(), n, p)) return p + n;
+  if (short_json_number(written)) return put_number_as_is(written, p);
   if (!is_json_number(written)) return put_json_number(written, p);
   std::memcpy(p, written.data(), written.size());
   return p + written.size();
-}
-
-char* put_number_as_is(std::string_view written, char* p) {
-  const std::size_t n = written.size();
-  const char* const s = written.data();
-  // Two words that overlap where n is less than twice their size.
-  if (n >= 8 && n <= 16) {
-    std::uint64_t first, last;
-    std::memcpy(&first, s, 8);
-    std::memcpy(&last, s + n - 8, 8);
-    std::memcpy(p, &first, 8);
-    std::memcpy(p + n - 8, &last, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t first, last;
-    std::memcpy(&first, s, 4);
-    std::memcpy(&last, s + n - 4, 4);
-    std::memcpy(p, &first, 4);
-    std::memcpy(p + n - 4, &last, 4);
-  } else if (n > 0) {  // an empty view may have no storage at all
-    std::memcpy(p, s, n);
-  }
-  return p + n;
 }
 
 char* put_trimmed_number(std::string_view written, char decimal_mark, char* p) {

@@ -361,6 +361,22 @@ char* put_inputs_from_line(char* p, const TableRow& row, char separator) {
   return p;
 }
 
+// JSON Lines: where every input number of a row is a JSON number as it was
+// written (short_json_number), each is copied after its key without a call;
+// returns the end, or nullptr for the field by field way. A row without a
+// measured Cd has that field null.
+char* put_json_inputs(char* p, const RecordLayout& layout, const TableRow& row) {
+  if (row.solved) return nullptr;
+  const int count = row.has_measured ? kInputFieldCount : kInputFieldCount - 1;
+  for (int f = 0; f < count; ++f) {
+    const std::string_view text = row.text[f];
+    if (!short_json_number(text)) return nullptr;
+    p = put_number_as_is(text, layout.put_start(p, static_cast<std::size_t>(f)));
+  }
+  if (!row.has_measured) p = layout.put_empty(layout.put_start(p, kMeasuredInput));
+  return p;
+}
+
 template <const auto& columns>
 void put_record(const RecordLayout& layout, const ColumnMapping& mapping, const TableRow& row,
                 const RowResult& result, const FieldList& fields, std::string& out) {
@@ -376,8 +392,9 @@ void put_record(const RecordLayout& layout, const ColumnMapping& mapping, const 
                     !mapping.line.decimal_comma && !decimal_comma};
   char* p = buf;
   if (json) *p++ = '{';
-  char* const after_inputs =
-      !json && w.echo_as_is ? put_inputs_from_line(p, row, w.separator) : nullptr;
+  char* const after_inputs = json           ? put_json_inputs(p, layout, row)
+                             : w.echo_as_is ? put_inputs_from_line(p, row, w.separator)
+                                            : nullptr;
   p = after_inputs != nullptr
           ? after_inputs
           : put_each<columns, 0>(p, row, result, w, std::make_index_sequence<kInputFieldCount>{});

@@ -142,5 +142,50 @@ TEST(PutEchoedNumber, JsonNumbers) {
   }
 }
 
+// The quick look at the 4 to 15 characters of most input numbers agrees
+// with the general way: true only where the text is a JSON number as it
+// stands, false for every other text and length (which the general way
+// then writes). Read from storage of exactly the text's length.
+TEST(ShortJsonNumber, WhereTheTextIsJsonAlready) {
+  struct Case {
+    std::string written;
+    bool as_is;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0.35", true, "four characters"},
+      {"-0.0", true, "negative zero"},
+      {"0e10", true, "a lone zero before an exponent"},
+      {"1.5E-5", true, "an exponent after a fraction"},
+      {"4.00001", true, "seven characters, 4-byte words"},
+      {"200000.5", true, "eight characters, 8-byte words"},
+      {"-1.5e+300", true, "a signed exponent"},
+      {"12345678.9", true, "the point in the second word only"},
+      {"0.000123456789", true, "a zero, then the point"},
+      {"123456789012345", true, "fifteen characters"},
+      {"1e5", false, "three characters: the general way"},
+      {"1234567890123456", false, "sixteen characters: the general way"},
+      {"+1.25", false, "a plus"},
+      {".5000", false, "a point first"},
+      {"-.5000", false, "a point after the minus"},
+      {"0012.5", false, "leading zeros"},
+      {"-012.5", false, "a leading zero after the minus"},
+      {"1234.", false, "a point last, 4-byte words"},
+      {"12.E5", false, "a point before an exponent, 4-byte words"},
+      {"123.e5", false, "a point at the end of the first 4-byte word, before e"},
+      {"1,25e3", false, "a decimal comma"},
+      {"123456789.", false, "a point last, 8-byte words"},
+      {"1234567.E5", false, "a point at the end of the first 8-byte word, before E"},
+      {"12345678.e-5", false, "a point before e in the second word"},
+      {"12345678901234.", false, "fifteen characters, a point last"},
+      {"1234567,89", false, "a decimal comma, 8-byte words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::vector<char> storage(c.written.begin(), c.written.end());
+    EXPECT_EQ(short_json_number(std::string_view(storage.data(), storage.size())), c.as_is);
+  }
+}
+
 }  // namespace
 }  // namespace korvin

@@ -157,6 +157,19 @@ TEST(WriteOutputRecord, SameBytesAsThroughCells) {
       {{}, "0.350000000000000000000000000000000001,4,2e5,0.6", "an input number past 32"},
       {{}, "0.35" + std::string(6000, '0') + "1,4,2e5,0.6", "one past the room of a row"},
       {{}, "0.05,1,100,0.6", "failed limits, joined by ';'"},
+      // JSON Lines copies inputs after their keys where every one is a JSON
+      // number of 4 to 15 characters, and goes field by field where one is
+      // not, after the others were copied.
+      {{}, "0.3500,4.00001,200000,0.6000", "every input a JSON number as written"},
+      {{}, "-0.0,4.00001,200000", "negative zero, no measured Cd"},
+      {{}, "0.3500,4.00001,200000,.600", "the last input without a digit before its point"},
+      {{}, "0.3500,04.0001,200000,0.6000", "a leading zero in the second"},
+      {{}, "0.3500,4.0001,200000.,0.6000", "a bare point at the end"},
+      {{}, "0.3500,4.0001,1.E+05,0.6000", "a bare point before an exponent"},
+      {{}, "0.3500,4.0001,1234567.E5,0.6000", "a bare point at the end of the first word"},
+      {{}, "0.3500,4.0001,12345678901234.,0.6000", "15 characters, a bare point last"},
+      {{}, "0.3500,4.0001,1234567890123456,0.6000", "16 characters, the general way"},
+      {{}, "+0.3500,4.0001,2e+05,0.6000", "a plus in front"},
       // The input numbers copied from the line in one piece, where the line
       // holds them as the record writes them, by pieces of 16 bytes: at
       // each length around the pieces' ends, and past the longest.
