@@ -103,6 +103,7 @@ void BM_PlotSampleOfARun(benchmark::State& state) {
           if (count_plot_residual(block, e, key, residual))
             keep_plot_point(block, e, key, {x, residual, 0.5, true, 0});
         }
+        end_plot_row(block);
       }
       merge_plot_sample(whole, block);
       share_plot_cuts(whole, cuts);
