@@ -90,8 +90,9 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
   }
 }
 
-void add_solved_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
-                            std::uint64_t key, BlockOutput& output) {
+[[gnu::noinline]] void add_solved_plot_points(const TableSetup& setup, const TableRow& row,
+                                              const RowResult& result, std::uint64_t key,
+                                              BlockOutput& output) {
   // The group is looked up only for a row with a point to keep: a name no
   // kept point has is never drawn.
   constexpr std::uint32_t kNotLookedUp = UINT32_MAX;
@@ -125,8 +126,11 @@ void add_solved_plot_points(const TableSetup& setup, const TableRow& row, const 
   }
 }
 
-void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
-                     long long line_number, BlockOutput& output) {
+// Inlined in the row loop: it is called for every row, and most rows only
+// count their residuals.
+[[gnu::always_inline]] inline void add_plot_points(const TableSetup& setup, const TableRow& row,
+                                                   const RowResult& result, long long line_number,
+                                                   BlockOutput& output) {
   // Every row passes here: one key for the row's points, and the limits
   // read from the masks the setup took.
   const std::uint64_t key = plot_key(line_number);
