@@ -78,18 +78,7 @@ void cut_to_limit(PlotSeries& s, std::size_t limit) {
 // The most candidates whose room a merged series takes at once.
 constexpr std::size_t kMostRoomTaken = std::size_t{1} << 24;
 
-// The most candidates a series gathers before they are cut down to the
-// limit: each cut reads them all, so they are let grow well past it.
-std::size_t candidate_room(std::size_t limit) {
-  return limit <= SIZE_MAX / 2 ? limit + limit : SIZE_MAX;
-}
-
-void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const PlotValue& p) {
-  if (key > s.cut || sample.limit == 0) return;
-  s.keys.push_back(key);
-  s.points.push_back(p);
-  if (s.keys.size() >= candidate_room(sample.limit)) cut_to_limit(s, sample.limit);
-}
+using detail::candidate_room;
 
 PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
   if (sample.series.size() <= equation) sample.series.resize(equation + 1);
@@ -211,6 +200,8 @@ namespace detail {
 
 void sum_unsummed_now(PlotSample& sample) { settle_sums(sample); }
 
+void cut_candidates(PlotSeries& s, std::size_t limit) { cut_to_limit(s, limit); }
+
 // Candidates are spread evenly below the cut they passed, so a count of
 // their leading bits, in one pass over the keys, leaves only the few keys of
 // one bucket to be ordered. Keys bunched in one bucket are ordered all the
@@ -244,11 +235,6 @@ void prepare_plot_equations(PlotSample& sample, std::size_t count) {
   constexpr std::size_t kRoom = detail::kUnsummedBatch * PlotSample::kRowEquations;
   if (count >= PlotSample::kRowEquations && sample.row_residuals.size() < kRoom)
     sample.row_residuals.resize(kRoom);
-}
-
-void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
-                     const PlotValue& value) {
-  keep(sample, sample.series[equation], key, value);
 }
 
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,

@@ -217,10 +217,28 @@ namespace detail {
 std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size_t k);
 }  // namespace detail
 
+namespace detail {
+// The most candidates a series gathers before they are cut down to the
+// limit: each cut reads them all, so they are let grow well past it.
+constexpr std::size_t candidate_room(std::size_t limit) {
+  return limit <= SIZE_MAX / 2 ? limit + limit : SIZE_MAX;
+}
+// Cuts the candidates of s down to the limit smallest keys.
+void cut_candidates(PlotSeries& s, std::size_t limit);
+}  // namespace detail
+
 // Keeps the point as a candidate of the equation (nothing when its key is
 // above the cut), cutting the candidates down when they have doubled.
-void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
-                     const PlotValue& value);
+// Inlined: the row loop calls it for every point below a cut.
+[[gnu::always_inline]] inline void keep_plot_point(PlotSample& sample, std::size_t equation,
+                                                   std::uint64_t key, const PlotValue& value) {
+  PlotSeries& s = sample.series[equation];
+  if (key > s.cut || sample.limit == 0) return;
+  s.keys.push_back(key);
+  s.points.push_back(value);
+  if (s.keys.size() >= detail::candidate_room(sample.limit))
+    detail::cut_candidates(s, sample.limit);
+}
 
 // Adds the points of later (the sample of the part of the input after into's),
 // its group ids mapped to into's names. Names no kept point has any more are
