@@ -194,6 +194,26 @@ void let_go_of_unused_names(PlotSample& sample) {
   for (std::uint32_t i = 0; i < sample.groups.size(); ++i) sample.group_ids[sample.groups[i]] = i;
 }
 
+// Adds the candidates i to end of from that pass the cut of s, counted, and
+// gives end. Flattened, as the push of a point is left out of line else.
+[[gnu::flatten]] std::size_t take_candidates(PlotSeries& s, const PlotSeries& from, std::size_t i,
+                                             std::size_t end,
+                                             const std::vector<std::uint32_t>& ids) {
+  detail::KeyCount& c = s.counted;
+  for (; i < end; ++i) {
+    const std::uint64_t key = from.keys[i];
+    if (key > s.cut) continue;
+    const std::uint64_t bucket = key >> c.shift;
+    ++c.count[bucket];
+    c.through += bucket <= c.bucket;
+    s.keys.push_back(key);
+    s.points.push_back(from.points[i]);
+    PlotValue& p = s.points.back();
+    if (p.group < ids.size()) p.group = ids[p.group];
+  }
+  return end;
+}
+
 }  // namespace
 
 namespace detail {
@@ -278,17 +298,7 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
     // In runs that fill the candidates up to twice the limit, then a cut.
     for (std::size_t i = 0; i < from.keys.size();) {
       const std::size_t end = std::min(from.keys.size(), i + (room - s.keys.size()));
-      for (; i < end; ++i) {
-        const std::uint64_t key = from.keys[i];
-        if (key > s.cut) continue;
-        const std::uint64_t bucket = key >> c.shift;
-        ++s.counted.count[bucket];
-        s.counted.through += bucket <= c.bucket;
-        s.keys.push_back(key);
-        s.points.push_back(from.points[i]);
-        PlotValue& p = s.points.back();
-        if (p.group < ids.size()) p.group = ids[p.group];
-      }
+      i = take_candidates(s, from, i, end, ids);
       if (s.keys.size() >= room) {
         cut_to_limit(s, into.limit);
         count_keys(s);

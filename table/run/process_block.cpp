@@ -67,10 +67,10 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
 
 // The points of a row that some equation may keep (few rows have one): out
 // of the row loop, so that the loop keeps its registers for the many that
-// only count.
-[[gnu::noinline]] void keep_row_points(const TableSetup& setup, const TableRow& row,
-                                       const RowResult& result, std::uint64_t key, unsigned kept,
-                                       BlockOutput& output) {
+// only count. Flattened, as the push of a point is left out of line else.
+[[gnu::noinline, gnu::flatten]] void keep_row_points(const TableSetup& setup, const TableRow& row,
+                                                     const RowResult& result, std::uint64_t key,
+                                                     unsigned kept, BlockOutput& output) {
   PlotSample& sample = output.plot_points;
   std::uint32_t group = 0;
   if (setup.plot_group_field != kNoColumn) {
