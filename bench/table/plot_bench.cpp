@@ -85,8 +85,11 @@ BENCHMARK(BM_PlotSample)->Arg(0)->Arg(1)->ArgName("grouped")->Unit(benchmark::kM
 // The sample as a run at -j 1 keeps it: two million rows of four equations
 // in blocks of 7,800 rows (a 256 KiB block of 33-byte rows), each block
 // taking the cuts of the sample merged before it and offering a row's points
-// under one key, as the row loop does; then the sample settled.
+// under one key, point by point (state.range(0) == 0, as a solved row does)
+// or a row at a time (as the row loop does for measured rows); then the
+// sample settled.
 void BM_PlotSampleOfARun(benchmark::State& state) {
+  const bool by_row = state.range(0) != 0;
   constexpr long long kRows = 2000000, kBlockRows = 7800;
   for (auto _ : state) {
     PlotSample whole, block;
@@ -98,11 +101,21 @@ void BM_PlotSampleOfARun(benchmark::State& state) {
       for (long long line = first; line < first + kBlockRows && line <= kRows; ++line) {
         const std::uint64_t key = plot_key(line);
         const double x = 1e5 + static_cast<double>(line);
-        for (std::size_t e = 0; e < 4; ++e) {
-          const double residual = 0.1 * static_cast<double>(e + 1);
-          if (count_plot_residual(block, e, key, residual))
-            keep_plot_point(block, e, key, {x, residual, 0.5, true, 0});
+        auto residual = [](std::size_t e) { return 0.1 * static_cast<double>(e + 1); };
+        if (by_row) {
+          const unsigned kept = count_plot_row(block, key, [&](unsigned e, double& r) {
+            r = residual(e);
+            return true;
+          });
+          for (std::size_t e = 0; e < 4; ++e)
+            if (kept >> e & 1u) keep_plot_point(block, e, key, {x, residual(e), 0.5, true, 0});
+          continue;
         }
+        for (std::size_t e = 0; e < 4; ++e) {
+          if (count_plot_residual(block, e, key, residual(e)))
+            keep_plot_point(block, e, key, {x, residual(e), 0.5, true, 0});
+        }
+        end_plot_row(block);
       }
       merge_plot_sample(whole, block);
       share_plot_cuts(whole, cuts);
@@ -112,7 +125,7 @@ void BM_PlotSampleOfARun(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_PlotSampleOfARun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotSampleOfARun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

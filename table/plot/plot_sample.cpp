@@ -78,18 +78,7 @@ void cut_to_limit(PlotSeries& s, std::size_t limit) {
 // The most candidates whose room a merged series takes at once.
 constexpr std::size_t kMostRoomTaken = std::size_t{1} << 24;
 
-// The most candidates a series gathers before they are cut down to the
-// limit: each cut reads them all, so they are let grow well past it.
-std::size_t candidate_room(std::size_t limit) {
-  return limit <= SIZE_MAX / 2 ? limit + limit : SIZE_MAX;
-}
-
-void keep(PlotSample& sample, PlotSeries& s, std::uint64_t key, const PlotValue& p) {
-  if (key > s.cut || sample.limit == 0) return;
-  s.keys.push_back(key);
-  s.points.push_back(p);
-  if (s.keys.size() >= candidate_room(sample.limit)) cut_to_limit(s, sample.limit);
-}
+using detail::candidate_room;
 
 PlotSeries& series_of(PlotSample& sample, std::size_t equation) {
   if (sample.series.size() <= equation) sample.series.resize(equation + 1);
@@ -141,10 +130,29 @@ void sum_unsummed(const PlotSample& sample, std::vector<long double>& sums) {
     for (std::size_t i = common; i < r.size(); ++i) sum += static_cast<long double>(r[i]) * r[i];
     sums[e] = sum;
   }
+  // The rows held came after the series' unsummed.
+  if (sample.residual_rows != 0) {
+    const double* r = sample.row_residuals.data();
+    long double s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3];
+    for (std::size_t i = 0; i < sample.residual_rows; ++i, r += PlotSample::kRowEquations) {
+      s0 += static_cast<long double>(r[0]) * r[0];
+      s1 += static_cast<long double>(r[1]) * r[1];
+      s2 += static_cast<long double>(r[2]) * r[2];
+      s3 += static_cast<long double>(r[3]) * r[3];
+    }
+    sums[0] = s0, sums[1] = s1, sums[2] = s2, sums[3] = s3;
+  }
 }
 
-std::size_t unsummed_count(const PlotSample& sample, std::size_t equation) {
-  return equation < sample.series.size() ? sample.series[equation].unsummed.size() : 0;
+long long unsummed_count(const PlotSample& sample, std::size_t equation) {
+  if (equation >= sample.series.size()) return 0;
+  const auto held = static_cast<long long>(sample.series[equation].unsummed.size());
+  return equation < PlotSample::kRowEquations ? held + sample.row_counts[equation] : held;
+}
+
+void forget_row_residuals(PlotSample& sample) {
+  sample.residual_rows = 0;
+  for (long long& n : sample.row_counts) n = 0;
 }
 
 // Puts the unsummed residuals into the totals, sums and counts.
@@ -152,15 +160,16 @@ void settle_sums(PlotSample& sample) {
   std::vector<long double> sums;
   sum_unsummed(sample, sums);
   for (std::size_t e = 0; e < sums.size(); ++e) {
-    PlotSeries& s = sample.series[e];
-    if (s.unsummed.empty()) continue;
+    const long long n = unsummed_count(sample, e);
+    if (n == 0) continue;
     PlotTotals& t = totals_of(sample, e);
     t.sum_squares = sums[e];
-    const auto n = static_cast<long long>(s.unsummed.size());
     t.count += n;
     sample.total += n;
-    s.unsummed.clear();
+    sample.series[e].unsummed.clear();
   }
+  forget_row_residuals(sample);
+  sample.unsummed_rows = 0;
 }
 
 // Keeps only the names that kept points still have, renumbered.
@@ -185,11 +194,33 @@ void let_go_of_unused_names(PlotSample& sample) {
   for (std::uint32_t i = 0; i < sample.groups.size(); ++i) sample.group_ids[sample.groups[i]] = i;
 }
 
+// Adds the candidates i to end of from that pass the cut of s, counted, and
+// gives end. Flattened, as the push of a point is left out of line else.
+[[gnu::flatten]] std::size_t take_candidates(PlotSeries& s, const PlotSeries& from, std::size_t i,
+                                             std::size_t end,
+                                             const std::vector<std::uint32_t>& ids) {
+  detail::KeyCount& c = s.counted;
+  for (; i < end; ++i) {
+    const std::uint64_t key = from.keys[i];
+    if (key > s.cut) continue;
+    const std::uint64_t bucket = key >> c.shift;
+    ++c.count[bucket];
+    c.through += bucket <= c.bucket;
+    s.keys.push_back(key);
+    s.points.push_back(from.points[i]);
+    PlotValue& p = s.points.back();
+    if (p.group < ids.size()) p.group = ids[p.group];
+  }
+  return end;
+}
+
 }  // namespace
 
 namespace detail {
 
 void sum_unsummed_now(PlotSample& sample) { settle_sums(sample); }
+
+void cut_candidates(PlotSeries& s, std::size_t limit) { cut_to_limit(s, limit); }
 
 // Candidates are spread evenly below the cut they passed, so a count of
 // their leading bits, in one pass over the keys, leaves only the few keys of
@@ -221,11 +252,9 @@ std::uint32_t plot_group(PlotSample& sample, std::string_view name) {
 void prepare_plot_equations(PlotSample& sample, std::size_t count) {
   if (sample.series.size() < count) sample.series.resize(count);
   if (sample.totals.size() < count) sample.totals.resize(count);
-}
-
-void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
-                     const PlotValue& value) {
-  keep(sample, sample.series[equation], key, value);
+  constexpr std::size_t kRoom = detail::kUnsummedBatch * PlotSample::kRowEquations;
+  if (count >= PlotSample::kRowEquations && sample.row_residuals.size() < kRoom)
+    sample.row_residuals.resize(kRoom);
 }
 
 void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
@@ -234,6 +263,7 @@ void add_plot_point(PlotSample& sample, std::size_t equation, long long line,
   const std::uint64_t key = plot_key(line);
   if (count_plot_residual(sample, equation, key, value.residual))
     keep_plot_point(sample, equation, key, value);
+  end_plot_row(sample);
 }
 
 void merge_plot_sample(PlotSample& into, const PlotSample& later) {
@@ -247,7 +277,7 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
   sum_unsummed(later, sums);
   for (std::size_t e = 0; e < later.totals.size(); ++e) {
     PlotTotals& t = totals_of(into, e);
-    t.count += later.totals[e].count + static_cast<long long>(unsummed_count(later, e));
+    t.count += later.totals[e].count + unsummed_count(later, e);
     t.sum_squares += e < sums.size() ? sums[e] : later.totals[e].sum_squares;
   }
   for (std::size_t e = 0; e < later.series.size(); ++e) {
@@ -268,17 +298,7 @@ void merge_plot_sample(PlotSample& into, const PlotSample& later) {
     // In runs that fill the candidates up to twice the limit, then a cut.
     for (std::size_t i = 0; i < from.keys.size();) {
       const std::size_t end = std::min(from.keys.size(), i + (room - s.keys.size()));
-      for (; i < end; ++i) {
-        const std::uint64_t key = from.keys[i];
-        if (key > s.cut) continue;
-        const std::uint64_t bucket = key >> c.shift;
-        ++s.counted.count[bucket];
-        s.counted.through += bucket <= c.bucket;
-        s.keys.push_back(key);
-        s.points.push_back(from.points[i]);
-        PlotValue& p = s.points.back();
-        if (p.group < ids.size()) p.group = ids[p.group];
-      }
+      i = take_candidates(s, from, i, end, ids);
       if (s.keys.size() >= room) {
         cut_to_limit(s, into.limit);
         count_keys(s);
@@ -318,6 +338,8 @@ void clear_plot_sample(PlotSample& sample) {
   sample.groups.clear();
   sample.group_ids.clear();
   sample.total = 0;
+  sample.unsummed_rows = 0;
+  forget_row_residuals(sample);
 }
 
 void settle_plot_sample(PlotSample& sample) {
@@ -393,6 +415,7 @@ std::vector<PlotValue> plot_values(const PlotSample& sample, std::size_t equatio
 long long plot_point_total(const PlotSample& sample) {
   long long total = sample.total;
   for (const PlotSeries& s : sample.series) total += static_cast<long long>(s.unsummed.size());
+  for (long long n : sample.row_counts) total += n;
   return total;
 }
 
@@ -400,7 +423,7 @@ PlotTotals plot_totals(const PlotSample& sample, std::size_t equation) {
   if (equation >= sample.totals.size()) return {};
   std::vector<long double> sums;
   sum_unsummed(sample, sums);
-  return {sample.totals[equation].count + static_cast<long long>(unsummed_count(sample, equation)),
+  return {sample.totals[equation].count + unsummed_count(sample, equation),
           equation < sums.size() ? sums[equation] : sample.totals[equation].sum_squares};
 }
 

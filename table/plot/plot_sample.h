@@ -101,6 +101,18 @@ struct PlotSample {
   // Points offered, kept or not, whose residuals are summed (see
   // plot_point_total).
   long long total = 0;
+  // Rows offered since the residuals were last summed: no series holds more
+  // unsummed, so one count per row bounds them all (see end_plot_row).
+  std::size_t unsummed_rows = 0;
+  // The residuals of the first kRowEquations equations offered a row at a
+  // time (count_plot_row), not yet summed: row by row, a missing residual
+  // as +0, which leaves a sum as it is; with the count of those present.
+  // A residual offered alone sums these first, so that the series' unsummed
+  // all came before them, and each sum is formed in input order.
+  static constexpr std::size_t kRowEquations = 4;
+  std::vector<double> row_residuals;  // room for a batch, taken when prepared
+  std::size_t residual_rows = 0;
+  long long row_counts[kRowEquations] = {};
 };
 
 // The id of a group name in this sample, added when new.
@@ -151,20 +163,53 @@ inline constexpr std::size_t kUnsummedBatch = 1024;
 void sum_unsummed_now(PlotSample& sample);
 }  // namespace detail
 
-// add_plot_point in two steps, for the row loop: a row's key is taken once
-// for all its points, and a point's value is formed only when it is still a
-// candidate (most are not). The equation must have been prepared.
+// add_plot_point in steps, for the row loop: a row's key is taken once for
+// all its points, a point's value is formed only when it is still a
+// candidate (most are not), and the residuals held are bounded once per row.
+// The equations must have been prepared.
 //   if (count_plot_residual(s, e, key, r)) keep_plot_point(s, e, key, {x, r, ...});
+//   ...the row's other equations alike...
+//   end_plot_row(s);
 //
 // Adds the residual to the equation's totals (counted when it is summed);
 // true when the key is at or below the equation's cut, so that the point is
-// to be kept.
+// to be kept. At most one residual per equation between two end_plot_row.
 [[gnu::always_inline]] inline bool count_plot_residual(PlotSample& sample, std::size_t equation,
                                                        std::uint64_t key, double residual) {
+  if (sample.residual_rows != 0) detail::sum_unsummed_now(sample);
   PlotSeries& s = sample.series[equation];
   s.unsummed.push_back(residual);
-  if (s.unsummed.size() >= detail::kUnsummedBatch) detail::sum_unsummed_now(sample);
   return key <= s.cut;
+}
+
+// The row loop's way for a row of the first kRowEquations equations, all
+// prepared: residual(e, r) gives equation e's residual in r, false when it
+// has none. Counts the row's residuals and gives the mask (bit e) of the
+// equations whose cut the key passes, so that their points are to be kept.
+// Neither count_plot_residual nor end_plot_row is called for such a row.
+template <class Residual>
+[[gnu::always_inline]] inline unsigned count_plot_row(PlotSample& sample, std::uint64_t key,
+                                                      Residual residual) {
+  double* slot = sample.row_residuals.data() + sample.residual_rows * PlotSample::kRowEquations;
+  const PlotSeries* series = sample.series.data();
+  unsigned kept = 0;
+#pragma GCC unroll 4
+  for (unsigned e = 0; e < PlotSample::kRowEquations; ++e) {
+    double r = 0;
+    const bool present = residual(e, r);
+    slot[e] = present ? r : 0.0;
+    sample.row_counts[e] += present;
+    // Without a branch: whether a key passes is a coin's toss.
+    kept |= (unsigned{present} & unsigned{key <= series[e].cut}) << e;
+  }
+  if (++sample.residual_rows >= detail::kUnsummedBatch) detail::sum_unsummed_now(sample);
+  return kept;
+}
+
+// Ends a row's points: its residuals are summed with the others' once the
+// rows held reach the batch.
+[[gnu::always_inline]] inline void end_plot_row(PlotSample& sample) {
+  if (++sample.unsummed_rows >= detail::kUnsummedBatch) detail::sum_unsummed_now(sample);
 }
 
 namespace detail {
@@ -172,10 +217,28 @@ namespace detail {
 std::uint64_t kth_smallest_key(const std::vector<std::uint64_t>& keys, std::size_t k);
 }  // namespace detail
 
+namespace detail {
+// The most candidates a series gathers before they are cut down to the
+// limit: each cut reads them all, so they are let grow well past it.
+constexpr std::size_t candidate_room(std::size_t limit) {
+  return limit <= SIZE_MAX / 2 ? limit + limit : SIZE_MAX;
+}
+// Cuts the candidates of s down to the limit smallest keys.
+void cut_candidates(PlotSeries& s, std::size_t limit);
+}  // namespace detail
+
 // Keeps the point as a candidate of the equation (nothing when its key is
 // above the cut), cutting the candidates down when they have doubled.
-void keep_plot_point(PlotSample& sample, std::size_t equation, std::uint64_t key,
-                     const PlotValue& value);
+// Inlined: the row loop calls it for every point below a cut.
+[[gnu::always_inline]] inline void keep_plot_point(PlotSample& sample, std::size_t equation,
+                                                   std::uint64_t key, const PlotValue& value) {
+  PlotSeries& s = sample.series[equation];
+  if (key > s.cut || sample.limit == 0) return;
+  s.keys.push_back(key);
+  s.points.push_back(value);
+  if (s.keys.size() >= detail::candidate_room(sample.limit))
+    detail::cut_candidates(s, sample.limit);
+}
 
 // Adds the points of later (the sample of the part of the input after into's),
 // its group ids mapped to into's names. Names no kept point has any more are

@@ -65,8 +65,34 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
   return row.reynolds_double;
 }
 
-void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResult& result,
-                     long long line_number, BlockOutput& output) {
+// The points of a row that some equation may keep (few rows have one): out
+// of the row loop, so that the loop keeps its registers for the many that
+// only count. Flattened, as the push of a point is left out of line else.
+[[gnu::noinline, gnu::flatten]] void keep_row_points(const TableSetup& setup, const TableRow& row,
+                                                     const RowResult& result, std::uint64_t key,
+                                                     unsigned kept, BlockOutput& output) {
+  PlotSample& sample = output.plot_points;
+  std::uint32_t group = 0;
+  if (setup.plot_group_field != kNoColumn) {
+    const auto& fields = output.fields.fields;
+    group =
+        plot_group(sample, setup.plot_group_field < fields.size() ? fields[setup.plot_group_field]
+                                                                  : std::string_view());
+  }
+  const double x = plot_x(setup, row);
+  for (int e = 0; e < kAllEquations; ++e) {
+    if ((kept >> e & 1u) == 0) continue;
+    PlotValue value{x, result.equation[e].residual, 0,
+                    (result.failed_limits & setup.plot_limits[e]) == 0, group};
+    if (e == kIso2003 && result.has_uncertainty_iso2003)
+      value.uncertainty = result.uncertainty_iso2003;
+    keep_plot_point(sample, static_cast<std::size_t>(e), key, value);
+  }
+}
+
+[[gnu::noinline]] void add_solved_plot_points(const TableSetup& setup, const TableRow& row,
+                                              const RowResult& result, std::uint64_t key,
+                                              BlockOutput& output) {
   // The group is looked up only for a row with a point to keep: a name no
   // kept point has is never drawn.
   constexpr std::uint32_t kNotLookedUp = UINT32_MAX;
@@ -81,39 +107,48 @@ void add_plot_points(const TableSetup& setup, const TableRow& row, const RowResu
     return group_id;
   };
   const double x = plot_x(setup, row);
+  PlotSample& sample = output.plot_points;
+  // A solved row has no residuals: its points are each equation's
+  // difference from the base, at that equation's own solution.
+  const SolvedRow& solved = *result.solved;
+  for (int e = 0; e < kAllEquations; ++e) {
+    if (!solved.has_difference[e]) continue;
+    const FlowSolution& at = solved.by[e];
+    const double own_x = setup.options.plot_x == PlotAxis::kReynolds ? at.reynolds
+                         : setup.options.plot_x == PlotAxis::kBeta   ? at.beta
+                                                                     : x;
+    const auto equation = static_cast<std::size_t>(e);
+    if (!count_plot_residual(sample, equation, key, solved.difference[e])) continue;
+    PlotValue value{own_x, solved.difference[e], 0, (solved.failed[e] & setup.plot_limits[e]) == 0,
+                    group()};
+    if (e == kIso2003 && solved.has_uncertainty_qm) value.uncertainty = solved.uncertainty_qm;
+    keep_plot_point(sample, equation, key, value);
+  }
+}
+
+// Inlined in the row loop: it is called for every row, and most rows only
+// count their residuals.
+[[gnu::always_inline]] inline void add_plot_points(const TableSetup& setup, const TableRow& row,
+                                                   const RowResult& result, long long line_number,
+                                                   BlockOutput& output) {
   // Every row passes here: one key for the row's points, and the limits
   // read from the masks the setup took.
   const std::uint64_t key = plot_key(line_number);
   PlotSample& sample = output.plot_points;
   if (sample.totals.size() < kAllEquations) prepare_plot_equations(sample, kAllEquations);
   if (result.solved) {
-    // A solved row has no residuals: its points are each equation's
-    // difference from the base, at that equation's own solution.
-    const SolvedRow& solved = *result.solved;
-    for (int e = 0; e < kAllEquations; ++e) {
-      if (!solved.has_difference[e]) continue;
-      const FlowSolution& at = solved.by[e];
-      const double own_x = setup.options.plot_x == PlotAxis::kReynolds ? at.reynolds
-                           : setup.options.plot_x == PlotAxis::kBeta   ? at.beta
-                                                                       : x;
-      const auto equation = static_cast<std::size_t>(e);
-      if (!count_plot_residual(sample, equation, key, solved.difference[e])) continue;
-      PlotValue value{own_x, solved.difference[e], 0,
-                      (solved.failed[e] & setup.plot_limits[e]) == 0, group()};
-      if (e == kIso2003 && solved.has_uncertainty_qm) value.uncertainty = solved.uncertainty_qm;
-      keep_plot_point(sample, equation, key, value);
-    }
+    add_solved_plot_points(setup, row, result, key, output);
+    end_plot_row(sample);
     return;
   }
-  for (int e = 0; e < kAllEquations; ++e) {
-    const EquationResult& of = result.equation[e];
-    const auto equation = static_cast<std::size_t>(e);
-    if (!of.has_residual || !count_plot_residual(sample, equation, key, of.residual)) continue;
-    PlotValue value{x, of.residual, 0, (result.failed_limits & setup.plot_limits[e]) == 0, group()};
-    if (e == kIso2003 && result.has_uncertainty_iso2003)
-      value.uncertainty = result.uncertainty_iso2003;
-    keep_plot_point(sample, equation, key, value);
-  }
+  // Every residual counted; the points of the equations whose cut the key
+  // passes formed after.
+  static_assert(PlotSample::kRowEquations == kAllEquations);
+  const unsigned kept = count_plot_row(sample, key, [&](unsigned e, double& r) {
+    r = result.equation[e].residual;
+    return result.equation[e].has_residual;
+  });
+  if (kept != 0) keep_row_points(setup, row, result, key, kept, output);
 }
 
 void reject_line(long long line_number, const RowFault& fault, std::string_view what,

@@ -63,17 +63,24 @@ TEST(PlotSample, TotalsCoverEveryPointOffered) {
 // The rms of a panel is of the sum of squares formed as one extended sum per
 // part, point by point in input order, the parts' sums added in order: the
 // sums are put off and formed for the equations side by side, and must give
-// those bits exactly, for four equations and for another number of them.
+// those bits exactly, for four equations and for another number of them,
+// offered point by point or a row at a time or both in turn.
 TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
   struct Case {
     std::size_t equations;
     std::vector<long long> part_ends;  // the last line of each part
+    // 0: every line point by point; 1: every line a row at a time; k: a row
+    // at a time but every k-th line point by point.
+    long long by_row;
     const char* why;
   };
   const Case cases[] = {
-      {4, {3000}, "four equations, one part"},
-      {4, {1, 700, 701, 3000}, "four equations, parts of one line and more"},
-      {3, {1000, 3000}, "three equations"},
+      {4, {3000}, 0, "four equations, one part"},
+      {4, {1, 700, 701, 3000}, 0, "four equations, parts of one line and more"},
+      {3, {1000, 3000}, 0, "three equations"},
+      {4, {1, 700, 701, 3000}, 1, "rows, some without a residual"},
+      {4, {2999, 3000}, 3, "rows and points in turn, each summed in its order"},
+      {4, {1500, 3000}, 1500, "rows past a batch, then a point"},
   };
   auto residual = [](long long line, std::size_t e) {
     // Many digits, of several sizes, so that the roundings of the sum show.
@@ -86,6 +93,7 @@ TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
     PlotSample merged;
     merged.limit = 50;
     std::vector<long double> expected(c.equations, 0);
+    std::vector<long long> expected_count(c.equations, 0);
     long long first = 1;
     for (const long long last : c.part_ends) {
       PlotSample part;
@@ -94,16 +102,40 @@ TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
       std::vector<long double> sums(c.equations, 0);
       for (long long line = first; line <= last; ++line) {
         const std::uint64_t key = plot_key(line);
-        for (std::size_t e = 0; e < c.equations; ++e) {
-          if (!offered(line, e)) continue;
-          const double r = residual(line, e);
-          sums[e] += static_cast<long double>(r) * r;
-          if (count_plot_residual(part, e, key, r)) keep_plot_point(part, e, key, {1e5, r});
+        for (std::size_t e = 0; e < c.equations; ++e)
+          if (offered(line, e))
+            sums[e] += static_cast<long double>(residual(line, e)) * residual(line, e);
+        if (c.by_row != 0 && (c.by_row == 1 || line % c.by_row != 0)) {
+          unsigned expected_kept = 0;
+          for (std::size_t e = 0; e < c.equations; ++e)
+            expected_kept |= unsigned{offered(line, e) && key <= part.series[e].cut} << e;
+          const unsigned kept = count_plot_row(part, key, [&](unsigned e, double& r) {
+            // A value where there is none must not be summed.
+            r = offered(line, e) ? residual(line, e) : 1e300;
+            return offered(line, e);
+          });
+          ASSERT_EQ(kept, expected_kept) << "line " << line;
+          for (std::size_t e = 0; e < c.equations; ++e)
+            if (kept >> e & 1u) keep_plot_point(part, e, key, {1e5, residual(line, e)});
+        } else {
+          for (std::size_t e = 0; e < c.equations; ++e) {
+            if (!offered(line, e)) continue;
+            const double r = residual(line, e);
+            if (count_plot_residual(part, e, key, r)) keep_plot_point(part, e, key, {1e5, r});
+          }
+          end_plot_row(part);
         }
+        ASSERT_LT(part.residual_rows, detail::kUnsummedBatch) << "rows held unbounded";
+        for (std::size_t e = 0; e < c.equations; ++e)
+          ASSERT_LT(part.series[e].unsummed.size(), detail::kUnsummedBatch) << "held unbounded";
       }
       for (std::size_t e = 0; e < c.equations; ++e) {
         EXPECT_EQ(plot_totals(part, e).sum_squares, sums[e]) << "a part read unsettled";
+        long long count = 0;
+        for (long long line = first; line <= last; ++line) count += offered(line, e);
+        EXPECT_EQ(plot_totals(part, e).count, count);
         expected[e] += sums[e];
+        expected_count[e] += count;
       }
       merge_plot_sample(merged, part);
       first = last + 1;
@@ -111,7 +143,11 @@ TEST(PlotSample, SumsOfSquaresAreTheOrderedExtendedSums) {
     for (std::size_t e = 0; e < c.equations; ++e) {
       SCOPED_TRACE(e);
       EXPECT_EQ(plot_totals(merged, e).sum_squares, expected[e]);
+      EXPECT_EQ(plot_totals(merged, e).count, expected_count[e]);
     }
+    long long all = 0;
+    for (long long n : expected_count) all += n;
+    EXPECT_EQ(plot_point_total(merged), all);
     settle_plot_sample(merged);
     for (std::size_t e = 0; e < c.equations; ++e)
       EXPECT_EQ(plot_totals(merged, e).sum_squares, expected[e]) << "settled";
