@@ -48,67 +48,59 @@ std::vector<Row> make_rows(int run_length) {
   return rows;
 }
 
-void BM_Api1990(benchmark::State& state) {
-  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
+// Times evaluate over the rows, each of whose results it hands to
+// benchmark::DoNotOptimize.
+template <class Evaluate>
+void over_rows(benchmark::State& state, int run_length, const Evaluate& evaluate) {
+  const std::vector<Row> rows = make_rows(run_length);
   for (auto _ : state) {
-    for (const Row& r : rows) {
-      float cd;
-      std::int16_t status;
-      compute_api1990(1, r.reynolds, r.beta, r.diameter, cd, status);
-      benchmark::DoNotOptimize(cd);
-      benchmark::DoNotOptimize(status);
-    }
+    for (const Row& r : rows) evaluate(r);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
 }
 
+template <class... Results>
+void keep(Results&... results) {
+  (benchmark::DoNotOptimize(results), ...);
+}
+
+void BM_Api1990(benchmark::State& state) {
+  over_rows(state, static_cast<int>(state.range(0)), [](const Row& r) {
+    float cd;
+    std::int16_t status;
+    compute_api1990(1, r.reynolds, r.beta, r.diameter, cd, status);
+    keep(cd, status);
+  });
+}
+
 void BM_Api1985Asme1984(benchmark::State& state) {
-  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const Row& r : rows) {
-      float cd1985, cd1984;
-      std::int16_t status;
-      compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status);
-      benchmark::DoNotOptimize(cd1985);
-      benchmark::DoNotOptimize(cd1984);
-      benchmark::DoNotOptimize(status);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+  over_rows(state, static_cast<int>(state.range(0)), [](const Row& r) {
+    float cd1985, cd1984;
+    std::int16_t status;
+    compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status);
+    keep(cd1985, cd1984, status);
+  });
 }
 
 // Both routines on one row, as korvin-table evaluates a flange-tap row: the
 // second shares what the first kept of beta (its tenth root).
 void BM_HistoricRow(benchmark::State& state) {
-  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const Row& r : rows) {
-      float cd1990, cd1985, cd1984;
-      std::int16_t status1990, status1985;
-      compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status1985);
-      compute_api1990(1, r.reynolds, r.beta, r.diameter, cd1990, status1990);
-      benchmark::DoNotOptimize(cd1990);
-      benchmark::DoNotOptimize(cd1985);
-      benchmark::DoNotOptimize(cd1984);
-      benchmark::DoNotOptimize(status1990);
-      benchmark::DoNotOptimize(status1985);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+  over_rows(state, static_cast<int>(state.range(0)), [](const Row& r) {
+    float cd1990, cd1985, cd1984;
+    std::int16_t status1990, status1985;
+    compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status1985);
+    compute_api1990(1, r.reynolds, r.beta, r.diameter, cd1990, status1990);
+    keep(cd1990, cd1985, cd1984, status1990, status1985);
+  });
 }
 
 // The ISO equation in double precision, on the same rows.
 void BM_Iso2003(benchmark::State& state) {
-  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const Row& r : rows) {
-      double cd = 0;
-      const bool ok = compute_iso2003(r.reynolds, r.beta, r.diameter, cd);
-      benchmark::DoNotOptimize(ok);
-      benchmark::DoNotOptimize(cd);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+  over_rows(state, static_cast<int>(state.range(0)), [](const Row& r) {
+    double cd = 0;
+    bool ok = compute_iso2003(r.reynolds, r.beta, r.diameter, cd);
+    keep(ok, cd);
+  });
 }
 
 // The four equations of a flange-tap row in korvin-table's order: the ISO
@@ -116,40 +108,25 @@ void BM_Iso2003(benchmark::State& state) {
 // ones take. The doubles are the singles' values, as where the inputs are
 // singles' decimals.
 void BM_FourEquationRow(benchmark::State& state) {
-  const std::vector<Row> rows = make_rows(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    for (const Row& r : rows) {
-      double cd_iso = 0;
-      float cd1990, cd1985, cd1984;
-      std::int16_t status1990, status1985;
-      const bool ok = compute_iso2003(r.reynolds, r.beta, r.diameter, cd_iso);
-      compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status1985);
-      compute_api1990(1, r.reynolds, r.beta, r.diameter, cd1990, status1990);
-      benchmark::DoNotOptimize(ok);
-      benchmark::DoNotOptimize(cd_iso);
-      benchmark::DoNotOptimize(cd1990);
-      benchmark::DoNotOptimize(cd1985);
-      benchmark::DoNotOptimize(cd1984);
-      benchmark::DoNotOptimize(status1990);
-      benchmark::DoNotOptimize(status1985);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+  over_rows(state, static_cast<int>(state.range(0)), [](const Row& r) {
+    double cd_iso = 0;
+    float cd1990, cd1985, cd1984;
+    std::int16_t status1990, status1985;
+    bool ok = compute_iso2003(r.reynolds, r.beta, r.diameter, cd_iso);
+    compute_api1985_asme1984(1, r.reynolds, r.beta, r.diameter, cd1985, cd1984, status1985);
+    compute_api1990(1, r.reynolds, r.beta, r.diameter, cd1990, status1990);
+    keep(ok, cd_iso, cd1990, cd1985, cd1984, status1990, status1985);
+  });
 }
 
 // The form for every tap keeps nothing, so sharing rows does not matter.
 void BM_Asme1984CornerTaps(benchmark::State& state) {
-  const std::vector<Row> rows = make_rows(1);
-  for (auto _ : state) {
-    for (const Row& r : rows) {
-      float cd;
-      std::int16_t status;
-      compute_asme1984(Taps::kCorner, r.reynolds, r.beta, r.diameter, cd, status);
-      benchmark::DoNotOptimize(cd);
-      benchmark::DoNotOptimize(status);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+  over_rows(state, 1, [](const Row& r) {
+    float cd;
+    std::int16_t status;
+    compute_asme1984(Taps::kCorner, r.reynolds, r.beta, r.diameter, cd, status);
+    keep(cd, status);
+  });
 }
 
 BENCHMARK(BM_Api1990)->ArgName("run")->Arg(1)->Arg(64);

@@ -65,6 +65,15 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
   return row.reynolds_double;
 }
 
+// The group of the row just read: the value of its --plot-by field (empty
+// where the row is short of it).
+std::uint32_t row_group(const TableSetup& setup, BlockOutput& output) {
+  const auto& fields = output.fields.fields;
+  return plot_group(output.plot_points, setup.plot_group_field < fields.size()
+                                            ? fields[setup.plot_group_field]
+                                            : std::string_view());
+}
+
 // The points of a row that some equation may keep (few rows have one): out
 // of the row loop, so that the loop keeps its registers for the many that
 // only count. Flattened, as the push of a point is left out of line else.
@@ -72,13 +81,7 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
                                                      const RowResult& result, std::uint64_t key,
                                                      unsigned kept, BlockOutput& output) {
   PlotSample& sample = output.plot_points;
-  std::uint32_t group = 0;
-  if (setup.plot_group_field != kNoColumn) {
-    const auto& fields = output.fields.fields;
-    group =
-        plot_group(sample, setup.plot_group_field < fields.size() ? fields[setup.plot_group_field]
-                                                                  : std::string_view());
-  }
+  const std::uint32_t group = setup.plot_group_field == kNoColumn ? 0 : row_group(setup, output);
   const double x = plot_x(setup, row);
   for (int e = 0; e < kAllEquations; ++e) {
     if ((kept >> e & 1u) == 0) continue;
@@ -98,12 +101,7 @@ double plot_x(const TableSetup& setup, const TableRow& row) {
   constexpr std::uint32_t kNotLookedUp = UINT32_MAX;
   std::uint32_t group_id = setup.plot_group_field == kNoColumn ? 0 : kNotLookedUp;
   auto group = [&] {
-    if (group_id == kNotLookedUp) {
-      const auto& fields = output.fields.fields;
-      group_id = plot_group(output.plot_points, setup.plot_group_field < fields.size()
-                                                    ? fields[setup.plot_group_field]
-                                                    : std::string_view());
-    }
+    if (group_id == kNotLookedUp) group_id = row_group(setup, output);
     return group_id;
   };
   const double x = plot_x(setup, row);

@@ -31,13 +31,7 @@ char* put_ten_thousandths_field(char* p, const RowWriter& w, bool present, doubl
   // Rounded once: std::round is a call to the library here.
   const double units = std::round(v * 10000);
   if (!present || !std::isfinite(units)) return w.layout.put_empty(p);
-  if (units >= kFewestPlacesBelowOne && units < 10000)
-    return w.number(p, put_places_below_one(p, static_cast<std::uint32_t>(units)));
-  std::uint32_t digits = 0;
-  int exponent = 0;
-  if (!ten_thousandths_digits_of_units(units, digits, exponent))
-    return w.number(p, put_shortest(p, units / 10000));
-  return w.number(p, put_shortest_decimal(p, false, digits, exponent));
+  return w.number(p, put_ten_thousandth_units(p, units));
 }
 
 // Decided once for each format and CSV separator, from every condition of

@@ -262,7 +262,10 @@ char* put_places_below_one(char* p, std::uint32_t units) {
 }
 
 char* put_ten_thousandths(char* p, double v) {
-  const double units = std::round(v * 10000);
+  return put_ten_thousandth_units(p, std::round(v * 10000));
+}
+
+char* put_ten_thousandth_units(char* p, double units) {
   if (units >= kFewestPlacesBelowOne && units < 10000)
     return put_places_below_one(p, static_cast<std::uint32_t>(units));
   std::uint32_t digits = 0;

@@ -39,6 +39,8 @@ char* put_shortest_decimal(char* p, bool negative, std::uint32_t digits, int exp
 // is written from them without a search.
 //   0.55 -> "0.55"   0.63912 -> "0.6391"   1.5 -> "1.5"   0 -> "0"
 char* put_ten_thousandths(char* p, double v);
+// The same from units = std::round(v * 10000), a finite double.
+char* put_ten_thousandth_units(char* p, double units);
 
 // The text of units / 10000 for kFewestPlacesBelowOne <= units < 10000,
 // most uncertainties: "0." and four places without the zeros after the

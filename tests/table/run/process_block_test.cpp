@@ -221,16 +221,22 @@ TEST(ProcessBlock, PlotPointsCarryTheirAxisLimitsAndUncertainty) {
   }
 }
 
-TEST(ProcessBlock, PlotGroupsAreTheValuesOfThePlotByColumn) {
+// A plot grouped by the column "meter" of a header that leads with it.
+TableSetup plot_by_meter(const char* plot_by) {
   TableOptions options;
   options.plot_path = "x.svg";
-  options.plot_by = "Meter";
+  options.plot_by = plot_by;
   ColumnMapping mapping;
   std::string error;
-  ASSERT_TRUE(read_header({"meter", "beta", "diameter", "reynolds", "measured"}, mapping, error))
+  EXPECT_TRUE(read_header({"meter", "beta", "diameter", "reynolds", "measured"}, mapping, error))
       << error;
   TableSetup setup = make_setup(options, mapping);
-  ASSERT_TRUE(find_plot_group_field(setup, error)) << error;
+  EXPECT_TRUE(find_plot_group_field(setup, error)) << error;
+  return setup;
+}
+
+TEST(ProcessBlock, PlotGroupsAreTheValuesOfThePlotByColumn) {
+  const TableSetup setup = plot_by_meter("Meter");
   BlockOutput o;
   process_block(setup, "FT-2,0.5,6,1e6,0.6\nFT-1,0.5,6,2e6,0.6\n\"FT-2\",0.5,6,3e6,0.6\n", 2, o);
   EXPECT_EQ(plot_group_names(o.plot_points), (std::vector<std::string>{"FT-1", "FT-2"}));
@@ -242,15 +248,7 @@ TEST(ProcessBlock, PlotGroupsAreTheValuesOfThePlotByColumn) {
 // A row whose points the cuts already refuse has its residuals counted, but
 // its group is not looked up: only the names of kept points are known.
 TEST(ProcessBlock, PlotGroupsOfRefusedRowsAreNotLookedUp) {
-  TableOptions options;
-  options.plot_path = "x.svg";
-  options.plot_by = "meter";
-  ColumnMapping mapping;
-  std::string error;
-  ASSERT_TRUE(read_header({"meter", "beta", "diameter", "reynolds", "measured"}, mapping, error))
-      << error;
-  TableSetup setup = make_setup(options, mapping);
-  ASSERT_TRUE(find_plot_group_field(setup, error)) << error;
+  TableSetup setup = plot_by_meter("meter");
   // Lines 2 to 5; the cut keeps the lines whose keys are at or below line 3's.
   const std::uint64_t cut = plot_key(3);
   for (auto& c : setup.plot_cuts->cut) c.store(cut);
